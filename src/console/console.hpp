@@ -1,0 +1,42 @@
+// The console: the screen model and the keyboard behind it.
+//
+//   PollKey      the waiting key or an empty key, at once
+//   AwaitKey     shows the screen and sleeps until a key may be waiting
+//   ReadKey      polls until a key is waiting, showing nothing
+//   Beats        how long a flickering marker is shown and hidden
+#pragma once
+
+#include <chrono>
+
+#include "console/keys.hpp"
+#include "console/screen.hpp"
+
+namespace qp {
+
+// A wait without a time limit.
+inline constexpr std::chrono::milliseconds Forever{-1};
+// Half a period of a waiting marker: shown this long, then hidden this long.
+inline constexpr std::chrono::milliseconds MarkerBeat{250};
+
+struct Console {
+  explicit Console(KeySource& source) : keys(source) {}
+  Screen screen;
+  KeySource& keys;
+};
+
+inline Key PollKey(Console& console) {
+  return console.keys.Poll();
+}
+
+inline void AwaitKey(Console& console, std::chrono::milliseconds patience) {
+  console.keys.AwaitKey(console.screen, patience);
+}
+
+inline Key ReadKey(Console& console) {
+  for (;;) {
+    if (Key key = PollKey(console); !key.empty()) return key;
+    AwaitKey(console, Forever);
+  }
+}
+
+}  // namespace qp

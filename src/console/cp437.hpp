@@ -1,0 +1,39 @@
+// The IBM PC character set (code page 437) and Unicode.
+//
+// Inside the editor every text is CP437 (text.hpp); these functions are the only way out to
+// the terminal, the user's locale and the file system, and the only way back in.
+//   UnicodeOf      the glyph a code shows on a PC screen, control codes included
+//   CodeOfUnicode  the code whose glyph is a code point, if any
+//   Utf8Of         a CP437 text as UTF-8, every code as its glyph
+//   Cp437Of        UTF-8 back to CP437, '?' for what has no code
+//   AsciiStandIn   a plain ASCII look-alike, for terminals that cannot show the glyphs
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/text.hpp"
+
+namespace qp {
+
+// Codes 1-31 and 127 give the PC's graphic glyphs (U+263A for 1, U+2302 for 127), 0 and 32
+// a blank, 255 the no-break space U+00A0.
+char32_t UnicodeOf(std::uint8_t code);
+
+// ASCII code points are their own codes, including the control characters; every glyph
+// UnicodeOf gives maps back to its code, so codes 1-255 survive the round trip. A few Unicode
+// twins of the Greek and math glyphs (U+03B2 for ß, U+2126 for Ω, ...) are also accepted.
+std::optional<std::uint8_t> CodeOfUnicode(char32_t codePoint);
+
+Text Utf8Of(std::string_view cp437Text);
+// Malformed UTF-8 and code points without a CP437 code each become one '?'.
+Text Cp437Of(std::string_view utf8);
+
+// Always a printable ASCII character (32-126); codes 32-126 stand for themselves.
+char AsciiStandIn(std::uint8_t code);
+
+// Appends the UTF-8 form of a code point to `out`.
+void AppendUtf8(Text& out, char32_t codePoint);
+
+}  // namespace qp

@@ -1,0 +1,31 @@
+// The print operations, the same for the screen and the printer channel.
+//
+//   PrintText       a text item, after the FitRule
+//   PrintNumber     a number in the NumberForm, after the FitRule
+//   TabTo           blanks up to a column, on the next line when already past it
+//   PrintFormatted  values through a picture of numeric, text and one-character fields
+//   NumberForm      a sign position, the digits and one trailing blank: " 7 ", "-12 "
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+#include <variant>
+
+#include "console/channel.hpp"
+#include "console/text.hpp"
+
+namespace qp {
+
+using PictureValue = std::variant<double, Text>;
+
+void PrintText(OutputChannel& out, std::string_view text,
+               PrintEnding ending = PrintEnding::Continue);
+void PrintNumber(OutputChannel& out, long number, PrintEnding ending = PrintEnding::Continue);
+void TabTo(OutputChannel& out, int column);
+void PrintFormatted(OutputChannel& out, std::string_view picture,
+                    std::initializer_list<PictureValue> values,
+                    PrintEnding ending = PrintEnding::Continue);
+
+Text NumberForm(long number);
+
+}  // namespace qp

@@ -1,0 +1,84 @@
+#include "console/cp437.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace qp {
+namespace {
+
+std::string AllCodesFrom1() {
+  std::string codes;
+  for (int code = 1; code < 256; ++code)
+    codes += CharOf(code);
+  return codes;
+}
+
+TEST(Cp437, EveryCodeHasItsOwnGlyphAndComesBack) {
+  std::set<char32_t> seen;
+  for (int code = 1; code < 256; ++code) {
+    const char32_t glyph = UnicodeOf(static_cast<std::uint8_t>(code));
+    EXPECT_TRUE(seen.insert(glyph).second)
+        << "code " << code << " shares U+" << std::hex << static_cast<std::uint32_t>(glyph);
+    EXPECT_EQ(CodeOfUnicode(glyph), code) << "code " << code;
+  }
+  const std::string codes = AllCodesFrom1();
+  EXPECT_EQ(Cp437Of(Utf8Of(codes)), codes);
+}
+
+// Landmarks of the chart, one or two in each of its regions, so that a shifted row shows.
+TEST(Cp437, GlyphsAreThoseOfThePcScreen) {
+  const std::pair<int, char32_t> landmarks[] = {
+      {0, U' '},   {1, U'☺'},   {2, U'☻'},   {3, U'♥'},   {7, U'•'},   {10, U'◙'},
+      {13, U'♪'},  {27, U'←'},  {31, U'▼'},  {32, U' '},  {65, U'A'},  {126, U'~'},
+      {127, U'⌂'}, {128, U'Ç'}, {155, U'¢'}, {158, U'₧'}, {176, U'░'}, {179, U'│'},
+      {196, U'─'}, {205, U'═'}, {218, U'┌'}, {219, U'█'}, {220, U'▄'}, {221, U'▌'},
+      {223, U'▀'}, {224, U'α'}, {225, U'ß'}, {240, U'≡'}, {254, U'■'}, {255, U'\u00A0'},
+  };
+  for (auto [code, glyph] : landmarks)
+    EXPECT_EQ(UnicodeOf(static_cast<std::uint8_t>(code)), glyph) << "code " << code;
+}
+
+TEST(Cp437, Utf8FormsHaveTheRightLength) {
+  EXPECT_EQ(Utf8Of("A\x01\xdb\xff"), "A\u263A\u2588\u00A0");
+  EXPECT_EQ(Utf8Of(std::string(1, '\0')), " ");
+}
+
+TEST(Cp437, WhatHasNoCodeBecomesAQuestionMark) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain ASCII\t\r", "plain ASCII\t\r"},
+      {"\u20AC5", "?5"},                       // the euro sign has no code
+      {"\U0001F600", "?"},                     // nor has anything beyond the BMP
+      {"\u03B2\u03BC\u2126", "\xe1\xe6\xea"},  // twins: beta, micro, ohm
+      {"a\xff"
+       "b",
+       "a?b"},                  // a byte no UTF-8 sequence starts with
+      {"\xc3", "?"},            // a sequence cut off at the end
+      {"\xc3(", "?("},          // a lead byte without its continuation
+      {"\xc0\xaf", "??"},       // an overlong form
+      {"\xed\xa0\x80", "???"},  // a surrogate
+  };
+  for (const auto& [utf8, cp437] : cases)
+    EXPECT_EQ(Cp437Of(utf8), cp437) << utf8;
+}
+
+TEST(Cp437, AsciiStandInsArePrintableLookAlikes) {
+  for (int code = 0; code < 256; ++code) {
+    const char standIn = AsciiStandIn(static_cast<std::uint8_t>(code));
+    EXPECT_TRUE(standIn >= 32 && standIn <= 126) << "code " << code;
+    if (code >= 32 && code <= 126) {
+      EXPECT_EQ(standIn, code);
+    }
+  }
+  const std::pair<int, char> landmarks[] = {
+      {0, ' '},   {1, 'o'},   {16, '>'},  {17, '<'},  {24, '^'},  {130, 'e'},
+      {142, 'A'}, {165, 'N'}, {179, '|'}, {186, '|'}, {196, '-'}, {205, '='},
+      {218, '+'}, {206, '+'}, {219, '#'}, {221, '#'}, {255, ' '},
+  };
+  for (auto [code, standIn] : landmarks)
+    EXPECT_EQ(AsciiStandIn(static_cast<std::uint8_t>(code)), standIn) << "code " << code;
+}
+
+}  // namespace
+}  // namespace qp

@@ -1,0 +1,111 @@
+#include "console/screen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/screen_rows.hpp"
+
+namespace qp {
+namespace {
+
+using test::ShownRow;
+
+void Write(Screen& screen, const std::string& text) {
+  for (char c : text)
+    screen.Put(CodeOf(c));
+}
+
+TEST(Screen, EightiethCharacterMovesToTheNextRow) {
+  Screen screen;
+  Write(screen, std::string(80, 'x'));
+  EXPECT_EQ(screen.CursorRow(), 2);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+TEST(Screen, WritingPastRow24ScrollsAndLeavesRow25Blank) {
+  Screen screen;
+  Write(screen, "top\r");
+  screen.MoveCursor(24, 1);
+  Write(screen, std::string(79, 'y') + "z");
+  EXPECT_EQ(ShownRow(screen, 23), std::string(79, 'y') + "z");
+  EXPECT_EQ(ShownRow(screen, 24), "");
+  EXPECT_EQ(ShownRow(screen, 25), "");
+  EXPECT_EQ(screen.CursorRow(), 24);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  EXPECT_EQ(screen.ScrollCount(), 1);
+  EXPECT_NE(ShownRow(screen, 1), "top");  // the first row went out at the top
+}
+
+TEST(Screen, CursorLeftWrapsToTheRowAbove) {
+  Screen screen;
+  screen.MoveCursor(5, 1);
+  screen.Put(29);
+  EXPECT_EQ(screen.CursorRow(), 4);
+  EXPECT_EQ(screen.CursorColumn(), 80);
+  screen.MoveCursor(1, 1);
+  screen.Put(29);
+  EXPECT_EQ(screen.CursorRow(), 1);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+TEST(Screen, CursorRightWrapsToTheNextRow) {
+  Screen screen;
+  screen.MoveCursor(3, 80);
+  screen.Put(28);
+  EXPECT_EQ(screen.CursorRow(), 4);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+TEST(Screen, TabWritesAtLeastOneBlankUpToAMultipleOfEight) {
+  Screen screen;
+  Write(screen, "abc\t|");
+  EXPECT_EQ(ShownRow(screen, 1), "abc     |");
+  Screen atStop;
+  Write(atStop, "12345678\t|");
+  EXPECT_EQ(ShownRow(atStop, 1), "12345678        |");
+}
+
+TEST(Screen, ControlCodesWithoutMeaningAreGlyphs) {
+  Screen screen;
+  for (int code : {0, 1, 8, 11, 27, 30, 31, 127, 255})
+    screen.Put(static_cast<std::uint8_t>(code));
+  EXPECT_EQ(screen.Cell(1, 3), 8);
+  EXPECT_EQ(screen.Cell(1, 9), 255);
+  EXPECT_EQ(screen.CursorColumn(), 10);
+}
+
+TEST(Screen, BeepDoesNotMoveAndFormFeedClears) {
+  Screen screen;
+  Write(screen, "ab\a");
+  EXPECT_EQ(screen.CursorColumn(), 3);
+  EXPECT_EQ(screen.TakeSounds().beeps, 1);
+  EXPECT_EQ(screen.TakeSounds().beeps, 0);
+  Write(screen, "\f");
+  EXPECT_EQ(ShownRow(screen, 1), "");
+  EXPECT_EQ(screen.CursorRow(), 1);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+TEST(Screen, LineFeedAndCarriageReturnBothEndTheRow) {
+  Screen screen;
+  Write(screen, "a\nb\rc");
+  EXPECT_EQ(ShownRow(screen, 1), "a");
+  EXPECT_EQ(ShownRow(screen, 2), "b");
+  EXPECT_EQ(ShownRow(screen, 3), "c");
+}
+
+TEST(Screen, DirtyRowsFollowTheScroll) {
+  Screen screen;
+  screen.MarkShown();
+  screen.MoveCursor(10, 1);
+  Write(screen, "x");
+  EXPECT_EQ(screen.DirtyRows(), 1u << 9);
+  screen.MoveCursor(24, 1);
+  Write(screen, "\r");
+  EXPECT_EQ(screen.PendingScroll(), 1);
+  EXPECT_EQ(screen.DirtyRows(), (1u << 8) | (1u << 23));  // row 10 moved to 9; row 24 is new
+}
+
+}  // namespace
+}  // namespace qp

@@ -1,0 +1,77 @@
+// A program run in a detached tmux session of a fixed size, for end-to-end tests: keys go in
+// with send-keys, the screen comes out with capture-pane.
+//
+//   Tmux           starts the command on a private tmux server; the destructor kills it
+//   Type, Press    literal text, or one key by its tmux name (Up, Home, PgDn, F1, BSpace,
+//                  Tab, Enter, Escape, DC, IC, C-End, C-c, ...)
+//   Capture        the pane's rows as UTF-8; Cells splits a row into one code point a cell
+//   WaitFor        polls the pane until a condition holds, failing with the screen after a
+//                  deadline, so that a test never hangs
+//   ExitStatus     the command's exit status once it has ended (the pane stays to be read)
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qp::test {
+
+struct TmuxOptions {
+  int columns = 80;
+  int rows = 25;
+  std::string term = "tmux-256color";
+  std::string lang = "C.UTF-8";          // LANG and LC_ALL of the command
+  std::string directory;                 // the command's working directory; empty: the current one
+  std::vector<std::string> environment;  // more NAME=value settings for the command
+};
+
+using Rows = std::vector<std::string>;
+
+class Tmux {
+ public:
+  static constexpr std::chrono::milliseconds Patience{5000};
+
+  // `command` is run as is, without a shell. Throws std::runtime_error if tmux fails.
+  explicit Tmux(const std::vector<std::string>& command, TmuxOptions options = {});
+  ~Tmux();
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  void Type(std::string_view text);
+  void Press(std::string_view keyName);
+  void Resize(int columns, int rows);
+
+  // The visible rows, as many as the pane is high, trailing blanks removed.
+  Rows Capture() const;
+  // The rows scrolled out of view followed by the visible ones.
+  Rows CaptureWithHistory() const;
+
+  ::testing::AssertionResult WaitFor(const std::function<bool(const Rows&)>& condition,
+                                     std::string_view what,
+                                     std::chrono::milliseconds patience = Patience);
+  ::testing::AssertionResult WaitForText(std::string_view text,
+                                         std::chrono::milliseconds patience = Patience);
+  // Waits for the command to end and gives its exit status (128 + n for signal n), or nothing
+  // when it is still running after the patience.
+  std::optional<int> ExitStatus(std::chrono::milliseconds patience = Patience);
+
+ private:
+  std::string Tool(std::vector<std::string> arguments, bool mustWork = true) const;
+
+  std::string socket_;
+  std::string socketPath_;
+  std::string folder_;  // holds the server's configuration
+  std::string target_;
+};
+
+// The cells of one captured row, one code point each, padded with blanks to `width`.
+std::u32string Cells(std::string_view row, int width = 80);
+// The rows, numbered from 1, for a failure message.
+std::string Dump(const Rows& rows);
+
+}  // namespace qp::test
