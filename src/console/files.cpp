@@ -1,0 +1,417 @@
+#include "console/files.hpp"
+
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "console/cp437.hpp"
+#include "console/failure.hpp"
+
+namespace qp {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char LineEndCode = 13;
+constexpr char LineFeedCode = 10;
+constexpr char EndOfFileCode = 26;
+constexpr std::size_t ChunkSize = 1 << 16;
+constexpr int MaxLinkHops = 40;
+constexpr std::size_t EntryName = 8;
+constexpr std::size_t EntryExtension = 3;
+constexpr int EntryGap = 13;  // an entry and the blank behind it
+
+// Which failure an operating system error is, for each kind of operation.
+ErrorCode OpenInputCode(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+      return ErrorCode::FileNotFound;
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EISDIR:
+    case EINVAL:
+    case ENXIO:
+      return ErrorCode::BadFileName;
+    default:
+      return ErrorCode::DeviceIoError;
+  }
+}
+
+ErrorCode WriteCode(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return ErrorCode::DiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+      return ErrorCode::WriteProtected;
+    case ENOENT:
+    case ENOTDIR:
+      return ErrorCode::FileNotFound;
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EISDIR:
+    case EINVAL:
+      return ErrorCode::BadFileName;
+    case EMFILE:
+    case ENFILE:
+    case EMLINK:
+      return ErrorCode::DirectoryFull;
+    default:
+      return ErrorCode::DeviceIoError;
+  }
+}
+
+[[noreturn]] void FailWith(ErrorCode (*codeOf)(int), int error) {
+  Fail(codeOf(error));
+}
+
+bool IsControl(char c) {
+  return CodeOf(c) < 32 || CodeOf(c) == 127;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+// The path itself when it exists, else its only neighbour that differs from it in case.
+fs::path MatchCase(const fs::path& path) {
+  std::error_code error;
+  if (fs::symlink_status(path, error).type() != fs::file_type::not_found) return path;
+  const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string name = path.filename().string();
+  fs::path match;
+  int matches = 0;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    if (SameIgnoringCase(it->path().filename().string(), name)) {
+      match = it->path();
+      ++matches;
+    }
+  }
+  return matches == 1 ? match : path;
+}
+
+// The file a name finally stands for, following symbolic links, dangling ones included.
+fs::path FollowLinks(fs::path path) {
+  std::error_code error;
+  for (int hop = 0; hop < MaxLinkHops && fs::is_symlink(path, error); ++hop) {
+    const fs::path link = fs::read_symlink(path, error);
+    if (error) Fail(ErrorCode::BadFileName);
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  if (fs::is_symlink(path, error)) Fail(ErrorCode::BadFileName);
+  return path;
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  ~FileDescriptor() { Close(); }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    return *this;
+  }
+  int get() const { return fd_; }
+  int Close() {
+    const int result = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+// Whether a 13 comes before the end of the file (its physical end or its first byte 26).
+bool HoldsLineEnd(int fd) {
+  std::vector<char> chunk(ChunkSize);
+  for (off_t offset = 0;;) {
+    const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail(ErrorCode::DeviceIoError);
+    if (got == 0) return false;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (chunk[i] == LineEndCode) return true;
+      if (chunk[i] == EndOfFileCode) return false;
+    }
+    offset += got;
+  }
+}
+
+Text DirectoryEntry(std::string_view fileName) {
+  const Text name = Cp437Of(fileName);
+  const std::size_t dot = name.rfind('.');
+  Text base = dot == Text::npos || dot == 0 ? name : name.substr(0, dot);
+  Text extension = dot == Text::npos || dot == 0 ? Text() : name.substr(dot + 1);
+  if (base.size() > EntryName) base = base.substr(0, EntryName - 1) + '~';
+  if (extension.size() > EntryExtension) extension = extension.substr(0, EntryExtension - 1) + '~';
+  base.resize(EntryName, ' ');
+  const char separator = extension.empty() ? ' ' : '.';
+  extension.resize(EntryExtension, ' ');
+  return base + separator + extension;
+}
+
+bool MatchesPattern(const std::string& pattern, const std::string& name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+}
+
+}  // namespace
+
+struct FileSystem::Input {
+  FileDescriptor fd;
+  bool lineFeedEnds = false;  // the file holds no 13: lines end at 10
+  std::vector<char> buffer;   // bytes read ahead
+  std::size_t next = 0;       // the next unread byte in buffer
+  bool atEnd = false;         // nothing more to read from the file
+
+  // The next byte, or -1 at the physical end.
+  int Peek() {
+    while (next == buffer.size() && !atEnd)
+      Refill();
+    return next < buffer.size() ? CodeOf(buffer[next]) : -1;
+  }
+  char Take() { return buffer[next++]; }
+  void Refill() {
+    buffer.resize(ChunkSize);
+    next = 0;
+    for (;;) {
+      const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        buffer.clear();
+        atEnd = true;
+        Fail(ErrorCode::DeviceIoError);
+      }
+      buffer.resize(static_cast<std::size_t>(got));
+      atEnd = got == 0;
+      return;
+    }
+  }
+};
+
+struct FileSystem::Output {
+  FileDescriptor fd;
+  fs::path temporary;   // the new file, until it takes the target's place
+  fs::path target;      // the file it replaces
+  std::string buffer;   // bytes not yet written
+  bool failed = false;  // a write failed: the file is dropped at close
+
+  void Flush() {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+      const ssize_t wrote = ::write(fd.get(), buffer.data() + done, buffer.size() - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote < 0) {
+        failed = true;
+        FailWith(WriteCode, errno);
+      }
+      done += static_cast<std::size_t>(wrote);
+    }
+    buffer.clear();
+  }
+  void Finish() {
+    buffer += EndOfFileCode;
+    Flush();
+    if (::fsync(fd.get()) != 0 || fd.Close() != 0) FailWith(WriteCode, errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) FailWith(WriteCode, errno);
+    const FileDescriptor directory(::open(
+        target.has_parent_path() ? target.parent_path().c_str() : ".", O_RDONLY | O_CLOEXEC));
+    if (directory.get() >= 0) ::fsync(directory.get());
+  }
+  void Drop() {
+    fd.Close();
+    ::unlink(temporary.c_str());
+  }
+};
+
+FileSystem::FileSystem(fs::path driveA, fs::path driveB)
+    : driveA_(std::move(driveA)), driveB_(std::move(driveB)) {}
+
+FileSystem FileSystem::ForUser() {
+  std::error_code error;
+  fs::path home;
+  if (const char* variable = std::getenv("HOME"); variable && *variable)
+    home = variable;
+  else if (const passwd* user = ::getpwuid(::getuid()))
+    home = user->pw_dir;
+  return FileSystem(fs::current_path(error), home);
+}
+
+FileSystem::~FileSystem() {
+  if (output_) output_->Drop();
+}
+
+FileSystem::Place FileSystem::DriveOf(std::string_view spec) const {
+  Place place{driveA_, {}};
+  if (spec.size() >= 2 && spec[1] == ':') {
+    const char drive = spec[0];
+    if (drive == 'A' || drive == 'a')
+      place.directory = driveA_;
+    else if (drive == 'B' || drive == 'b')
+      place.directory = driveB_;
+    else
+      Fail(ErrorCode::BadFileName);
+    spec.remove_prefix(2);
+  }
+  Text rest(spec);
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  if (std::any_of(rest.begin(), rest.end(), IsControl)) Fail(ErrorCode::BadFileName);
+  place.name = Utf8Of(rest);
+  return place;
+}
+
+fs::path FileSystem::PathOf(std::string_view spec) const {
+  const Place place = DriveOf(spec);
+  const fs::path path = place.directory / place.name;
+  if (place.name.empty() || !path.has_filename()) Fail(ErrorCode::BadFileName);
+  if (path.native().size() >= PATH_MAX) Fail(ErrorCode::BadFileName);
+  for (const fs::path& part : path)
+    if (part.native().size() > NAME_MAX) Fail(ErrorCode::BadFileName);
+  return MatchCase(path);
+}
+
+void FileSystem::OpenForInput(std::string_view spec) {
+  input_.reset();
+  if (spec.find_first_of("?*") != std::string_view::npos) Fail(ErrorCode::FileNotFound);
+  const fs::path path = PathOf(spec);
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) FailWith(OpenInputCode, errno);
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) Fail(ErrorCode::DeviceIoError);
+  if (!S_ISREG(status.st_mode)) Fail(ErrorCode::BadFileName);
+
+  auto input = std::make_unique<Input>();
+  input->lineFeedEnds = !HoldsLineEnd(fd.get());
+  input->fd = std::move(fd);
+  input_ = std::move(input);
+}
+
+bool FileSystem::AtEndOfFile() {
+  if (!input_) return true;
+  const int next = input_->Peek();
+  return next < 0 || next == EndOfFileCode;
+}
+
+Text FileSystem::ReadTextLine() {
+  if (AtEndOfFile()) Fail(ErrorCode::InputPastEnd);
+  Input& in = *input_;
+  const char lineEnd = in.lineFeedEnds ? LineFeedCode : LineEndCode;
+  Text line;
+  while (line.size() < MaxLineInput) {
+    const int next = in.Peek();
+    if (next < 0 || next == EndOfFileCode) break;
+    const char c = in.Take();
+    if (c == lineEnd) {
+      if (!in.lineFeedEnds && in.Peek() == LineFeedCode) in.Take();
+      break;
+    }
+    if (c == '\0') continue;
+    line += c;
+    if (c == LineFeedCode && !in.lineFeedEnds && line.size() < MaxLineInput &&
+        in.Peek() == LineEndCode)
+      line += in.Take();
+  }
+  return line;
+}
+
+void FileSystem::OpenForOutput(std::string_view spec) {
+  if (output_) output_->Drop();
+  output_.reset();
+  if (spec.find_first_of("?*") != std::string_view::npos) Fail(ErrorCode::BadFileName);
+  const fs::path target = FollowLinks(PathOf(spec));
+  struct stat status {};
+  const bool exists = ::stat(target.c_str(), &status) == 0;
+  if (exists && !S_ISREG(status.st_mode)) Fail(ErrorCode::BadFileName);
+  if (exists && ::access(target.c_str(), W_OK) != 0) FailWith(WriteCode, errno);
+
+  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string name = (directory / ("." + target.filename().string() + ".qp-XXXXXX")).native();
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) FailWith(WriteCode, errno);
+  auto output = std::make_unique<Output>();
+  output->fd = FileDescriptor(fd);
+  output->temporary = name;
+  output->target = target;
+  mode_t mode = status.st_mode & 07777;
+  if (!exists) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) {
+    output->Drop();
+    FailWith(WriteCode, errno);
+  }
+  output_ = std::move(output);
+}
+
+void FileSystem::WriteTextLine(std::string_view text) {
+  if (!output_) Fail(ErrorCode::DeviceIoError);
+  output_->buffer.append(text);
+  output_->buffer += "\r\n";
+  if (output_->buffer.size() >= ChunkSize) output_->Flush();
+}
+
+void FileSystem::CloseAllFiles() {
+  input_.reset();
+  if (!output_) return;
+  const std::unique_ptr<Output> output = std::move(output_);
+  if (output->failed) {
+    output->Drop();
+    return;
+  }
+  try {
+    output->Finish();
+  } catch (const Failure&) {
+    output->Drop();
+    throw;
+  }
+}
+
+void FileSystem::ListDirectory(OutputChannel& out, std::string_view pattern) {
+  const Place place = DriveOf(pattern);
+  std::error_code error;
+  fs::directory_iterator it(place.directory, error);
+  if (error) Fail(ErrorCode::DiskNotReady);
+  std::vector<std::string> names;
+  for (const fs::directory_iterator end; it != end; it.increment(error)) {
+    if (error) Fail(ErrorCode::DiskNotReady);
+    const std::string name = it->path().filename().string();
+    if (name.front() != '.' && it->is_regular_file(error) && MatchesPattern(place.name, name))
+      names.push_back(name);
+  }
+  if (names.empty()) Fail(ErrorCode::FileNotFound);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    for (char c : DirectoryEntry(name))
+      out.Put(CodeOf(c));
+    if (out.ColumnIndex() + EntryGap >= ChannelWidth)
+      out.LineEnd();
+    else
+      out.Put(' ');
+  }
+  if (out.ColumnIndex() != 0) out.LineEnd();
+}
+
+}  // namespace qp

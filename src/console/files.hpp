@@ -1,0 +1,68 @@
+// Text files, the directory of a drive, and the mapping of drives onto the file system.
+//
+//   OpenForInput, AtEndOfFile, ReadTextLine     reading a text file line by line
+//   OpenForOutput, WriteTextLine, CloseAllFiles writing one, replacing the old file at close
+//   ListDirectory                               the names of a drive's files, six to a row
+//
+// A file specification is an optional drive (A: or B:, either case), then a name that may
+// hold a path; backslashes count as slashes. A: is the directory the editor was started in,
+// B: the user's home directory. When the exact name does not exist, a single match that
+// differs only in case is taken instead, as names were on the PC.
+//
+// The text file format: a line ends at 13, and a 10 directly after it belongs to the line
+// end; any other 10 stays in the line, with a 13 right after it. Bytes 0 are dropped, a byte
+// 26 ends the file, and at most 255 characters are read as one line. A file without any 13
+// before its end comes from a system that ends lines with 10 alone and is read that way.
+// Written lines end in 13 10, and one 26 follows the last line.
+//
+// Saving is atomic: the text goes to a new file beside the old one, which replaces the old
+// one only when it is complete and on disk. Failures throw the codes of failure.hpp.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "console/channel.hpp"
+#include "console/text.hpp"
+
+namespace qp {
+
+class FileSystem {
+ public:
+  FileSystem(std::filesystem::path driveA, std::filesystem::path driveB);
+  // Drive A: the working directory, drive B: the user's home directory.
+  static FileSystem ForUser();
+  ~FileSystem();
+  FileSystem(const FileSystem&) = delete;
+  FileSystem& operator=(const FileSystem&) = delete;
+
+  void OpenForInput(std::string_view spec);
+  bool AtEndOfFile();
+  Text ReadTextLine();
+
+  void OpenForOutput(std::string_view spec);
+  void WriteTextLine(std::string_view text);
+  // Closes every file. An output file is finished with its byte 26 and put in place of the
+  // old file; one whose writing failed is dropped, leaving the old file as it was.
+  void CloseAllFiles();
+
+  void ListDirectory(OutputChannel& out, std::string_view pattern);
+
+ private:
+  struct Input;
+  struct Output;
+  struct Place {
+    std::filesystem::path directory;  // the drive's directory
+    Text name;                        // the rest of the specification, as UTF-8
+  };
+  Place DriveOf(std::string_view spec) const;
+  std::filesystem::path PathOf(std::string_view spec) const;
+
+  std::filesystem::path driveA_;
+  std::filesystem::path driveB_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Output> output_;
+};
+
+}  // namespace qp

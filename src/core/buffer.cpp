@@ -1,0 +1,34 @@
+#include "core/buffer.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace qp {
+
+void AppendLine(EditorState& state, Text text) {
+  ++state.LineCount;
+  state.TextBuffer[state.LineCount] = std::move(text);
+}
+
+void InsertLineAfter(EditorState& state, int n, Text text) {
+  auto& slots = state.TextBuffer;
+  std::move_backward(slots.begin() + n + 1, slots.begin() + state.LineCount + 1,
+                     slots.begin() + state.LineCount + 2);
+  ++state.LineCount;
+  slots[n + 1] = std::move(text);
+}
+
+void DeleteLine(EditorState& state, int n) {
+  auto& slots = state.TextBuffer;
+  std::move(slots.begin() + n + 1, slots.begin() + state.LineCount + 1, slots.begin() + n);
+  --state.LineCount;
+}
+
+long FreeSpace(const EditorState& state) {
+  long free = static_cast<long>(MaxLines) * static_cast<long>(MaxLineInput);
+  for (int n = 1; n <= state.LineCount; ++n)
+    free -= static_cast<long>(state.TextBuffer[n].size());
+  return std::max(free, 0L);
+}
+
+}  // namespace qp

@@ -1,0 +1,20 @@
+// The command loop and the whole run of the program.
+//
+//   RunProgram     from the title screen (or another entry) to the end, restarts and
+//                  failures included
+//   PromptEntry    the status line, the command prompt, and the dispatch of a command
+//   CommandsHelp   the help box of the commands
+//   ShowFreeSpace  the K command
+#pragma once
+
+#include "core/continuation.hpp"
+#include "core/editor.hpp"
+
+namespace qp {
+
+void RunProgram(Editor& editor, Continuation from = Continuation::StartAfresh);
+Continuation PromptEntry(Editor& editor);
+void CommandsHelp(Editor& editor);
+Continuation ShowFreeSpace(Editor& editor);
+
+}  // namespace qp

@@ -1,0 +1,51 @@
+// The editor's state: one instance for the whole run, reset by a restart.
+//
+//   EditorState   the text and every value the commands share or keep between uses
+//   Editor        the state together with the devices it works on
+//   ResetState    every value back to its start value
+//   ResetProgram  closes every file and resets the state, for a fresh start
+//   EndProgram    ends the screen row and closes every file: the program is over
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "console/files.hpp"
+#include "console/text.hpp"
+#include "core/continuation.hpp"
+
+namespace qp {
+
+using LineNumber = std::int16_t;
+
+inline constexpr int MaxLines = 999;   // slot 999 is the last line; there is no line 1000
+inline constexpr int StagingSlot = 0;  // holds the new line of Insert and Copy; never a line
+
+using TextSlots = std::array<Text, MaxLines + 1>;
+
+struct EditorState {
+  TextSlots TextBuffer{};      // slot 0 the StagingSlot, lines in slots 1 to LineCount
+  LineNumber LineCount = 0;    // lines held, 0 to 999; 0 means an empty text
+  LineNumber CurrentLine = 0;  // the line commands act on, 0 to LineCount; 0: none
+  Text FileSpec;               // the file specification as typed; empty when none named
+  Key LastKey;                 // the last key read (0-2 characters) or the command letter
+  Text CommandText;            // the last line typed at the command prompt
+  Text CommandLetter;          // the upper-cased letter being carried out; empty at first
+  LineNumber CopyTarget = 0;   // the line after which the last copy went; 0 at the start
+  Text CountDigits;            // digits of a count typed in the line editor, 0 to 3 of them
+  int RepeatCount = 0;         // the value of CountDigits, 0 to 999; 0 when none is pending
+};
+
+struct Editor : EditorState {
+  Editor(Console& theConsole, FileSystem& theFiles) : console(theConsole), files(theFiles) {}
+  Console& console;   // the screen and the keyboard
+  FileSystem& files;  // the drives
+  Screen& screen() { return console.screen; }
+};
+
+void ResetState(Editor& editor);
+void ResetProgram(Editor& editor);
+Continuation EndProgram(Editor& editor);
+
+}  // namespace qp

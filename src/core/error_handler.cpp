@@ -1,0 +1,53 @@
+#include "core/error_handler.hpp"
+
+#include <chrono>
+#include <string_view>
+
+#include "console/print.hpp"
+#include "core/errors.hpp"
+#include "core/frame.hpp"
+
+namespace qp {
+namespace {
+
+constexpr std::string_view FileNotFoundMessage = "*** File not found ***";
+constexpr std::string_view BadFileNameMessage = "*** Bad file name ***";
+constexpr std::string_view ReportStart = "*** Error";
+constexpr std::string_view ReportPlace = "in line";
+constexpr std::string_view ReportEnd = " ***";
+constexpr std::chrono::milliseconds BriefPauseLength{300};
+
+void GeneralReport(Editor& editor, const Failure& failure) {
+  Screen& screen = editor.screen();
+  PrintText(screen, PromptPrefix);
+  PrintText(screen, ReportStart);
+  PrintNumber(screen, static_cast<long>(failure.code));
+  PrintText(screen, ReportPlace);
+  PrintNumber(screen, failure.location);
+  PrintText(screen, ReportEnd, PrintEnding::EndLine);
+}
+
+}  // namespace
+
+void BriefPause(Editor& editor) {
+  editor.console.keys.Pause(editor.screen(), BriefPauseLength);
+}
+
+Continuation ErrorHandler(Editor& editor, const Failure& failure) {
+  if (failure.code == ErrorCode::FileNotFound || failure.code == ErrorCode::BadFileName) {
+    ShowMessage(editor,
+                failure.code == ErrorCode::FileNotFound ? FileNotFoundMessage : BadFileNameMessage);
+    BriefPause(editor);
+    return InLoadDialogue(failure.location) ? Continuation::LoadDialogue : Continuation::SavePrompt;
+  }
+  try {
+    editor.files.CloseAllFiles();
+  } catch (const Failure&) {
+    // The files are closed all the same; reporting this failure too would only repeat the
+    // report, so the one in hand is the one the user sees.
+  }
+  GeneralReport(editor, failure);
+  return Continuation::HelpEntry;
+}
+
+}  // namespace qp

@@ -1,0 +1,48 @@
+// The places where a failing operation is called, and how a failure learns its place.
+//
+//   ErrorLocation   one number for each calling place; printed by the general report
+//   At              runs an operation, marking any failure with the place of the call
+//   InLoadDialogue  whether a place belongs to the load dialogue (else to saving)
+#pragma once
+
+#include <utility>
+
+#include "console/failure.hpp"
+
+namespace qp {
+
+enum class ErrorLocation : int {
+  CommandNumber = 1070,   // the number typed after a command letter
+  LoadDirectory = 1510,   // the directory listing of the load dialogue
+  LoadOpen = 1520,        // opening the file to load or merge
+  LoadAtEnd = 1530,       // asking for the end of that file
+  LoadRead = 1540,        // reading one of its lines
+  LoadCloseAtEnd = 1550,  // closing it at its end
+  LoadCloseFull = 1560,   // closing it when the text is full
+  ResetClose = 1710,      // closing every file before a restart
+  CopyAnswer = 2210,      // the line number answered to the copy prompt
+  ReplaceJoin = 4310,     // rebuilding a line in the string replacement
+  SaveOpen = 5110,        // creating the file to save
+  SaveWrite = 5120,       // writing one of its lines
+  SaveClose = 5130,       // finishing it
+  PrintStart = 5210,      // reaching the printer
+  PrintListing = 5220,    // sending the listing
+  PrintFinish = 5230,     // finishing the print job
+};
+
+inline bool InLoadDialogue(int location) {
+  return location == static_cast<int>(ErrorLocation::LoadDirectory) ||
+         location == static_cast<int>(ErrorLocation::LoadOpen);
+}
+
+template <class Operation>
+decltype(auto) At(ErrorLocation place, Operation&& operation) {
+  try {
+    return std::forward<Operation>(operation)();
+  } catch (Failure& failure) {
+    if (failure.location == 0) failure.location = static_cast<int>(place);
+    throw;
+  }
+}
+
+}  // namespace qp

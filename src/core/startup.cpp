@@ -1,0 +1,114 @@
+#include "core/startup.hpp"
+
+#include <string_view>
+
+#include "commands/line_commands.hpp"
+#include "console/line_input.hpp"
+#include "console/print.hpp"
+#include "core/buffer.hpp"
+#include "core/errors.hpp"
+#include "core/frame.hpp"
+
+namespace qp {
+namespace {
+
+constexpr int TitleColumn = 11;
+constexpr std::string_view Title = "QP - Quill Pad - IBM PC File Editor";
+constexpr std::string_view VersionLine = "Vers. 3.4   by the Quill Pad team";
+constexpr std::string_view TitleText[] = {
+    "      This program is designed to edit ASCII text files.",
+    "      BASIC programs must be saved in the ,A ASCII",
+    "      format for editing.",
+};
+
+constexpr std::string_view MergeHeading = "To MERGE another file -";
+constexpr std::string_view LoadQuestion = "Enter the filespec of the file to be LOADED ";
+constexpr std::string_view MergeChoices = "? = Dir or X to eXit : ";
+constexpr std::string_view LoadChoices = "? = Dir or <Enter> to create a NEW file : ";
+constexpr std::string_view DriveQuestion = "Which drive (A/B)";
+constexpr std::string_view AllFiles = ":*.*";
+constexpr int ProgressRow = 6;
+constexpr int ProgressColumn = 40;
+constexpr std::string_view ProgressText = "Index Line #";
+
+bool Merging(const Editor& editor) {
+  return editor.CommandLetter == "&";
+}
+
+// Asks for the file specification, listing drives as often as asked.
+void AskForFileSpec(Editor& editor) {
+  Screen& screen = editor.screen();
+  for (;;) {
+    ShowMessage(editor, LoadQuestion);
+    PrintText(screen, PromptPrefix);
+    PrintText(screen, Merging(editor) ? MergeChoices : LoadChoices);
+    editor.FileSpec = ReadLine(editor.console, "");
+    if (editor.FileSpec != "?") return;
+
+    PrintText(screen, PromptPrefix);
+    PrintText(screen, DriveQuestion);
+    AskKey(editor);
+    if (editor.LastKey != "A" && editor.LastKey != "B") return;
+    PrintText(screen, RuleLine, PrintEnding::EndLine);
+    At(ErrorLocation::LoadDirectory,
+       [&] { editor.files.ListDirectory(screen, editor.LastKey + Text(AllFiles)); });
+    PrintText(screen, RuleLine, PrintEnding::EndLine);
+  }
+}
+
+}  // namespace
+
+Continuation StartProgram(Editor& editor) {
+  TitleScreen(editor);
+  return Continuation::LoadDialogue;
+}
+
+void TitleScreen(Editor& editor) {
+  Screen& screen = editor.screen();
+  screen.Clear();
+  TabTo(screen, TitleColumn);
+  PrintText(screen, Title, PrintEnding::EndLine);
+  TabTo(screen, TitleColumn);
+  PrintText(screen, VersionLine, PrintEnding::EndLine);
+  PrintText(screen, RuleLine, PrintEnding::EndLine);
+  for (std::string_view line : TitleText)
+    PrintText(screen, line, PrintEnding::EndLine);
+  PrintText(screen, RuleLine, PrintEnding::EndLine);
+}
+
+Continuation LoadDialogue(Editor& editor) {
+  if (editor.LastKey == "&") ShowMessage(editor, MergeHeading);
+  AskForFileSpec(editor);
+  if (editor.FileSpec.empty() && !Merging(editor)) return AddCommand(editor);
+  if (editor.FileSpec.empty() || editor.FileSpec == "X" || editor.FileSpec == "x") {
+    editor.FileSpec.clear();
+  } else {
+    At(ErrorLocation::LoadOpen, [&] { editor.files.OpenForInput(editor.FileSpec); });
+    ReadFileIntoBuffer(editor);
+  }
+  editor.CurrentLine = 1;
+  editor.screen().Clear();
+  return Continuation::HelpEntry;
+}
+
+void ReadFileIntoBuffer(Editor& editor) {
+  FileSystem& files = editor.files;
+  Screen& screen = editor.screen();
+  for (;;) {
+    if (At(ErrorLocation::LoadAtEnd, [&] { return files.AtEndOfFile(); })) {
+      At(ErrorLocation::LoadCloseAtEnd, [&] { files.CloseAllFiles(); });
+      return;
+    }
+    if (LinesFull(editor)) {
+      At(ErrorLocation::LoadCloseFull, [&] { files.CloseAllFiles(); });
+      return;
+    }
+    // A line whose reading fails is not counted: the text holds only what was read.
+    AppendLine(editor, At(ErrorLocation::LoadRead, [&] { return files.ReadTextLine(); }));
+    screen.MoveCursor(ProgressRow, ProgressColumn);
+    PrintText(screen, ProgressText);
+    PrintNumber(screen, editor.LineCount);
+  }
+}
+
+}  // namespace qp

@@ -1,0 +1,60 @@
+#include "output/save_exit.hpp"
+
+#include <string_view>
+
+#include "console/line_input.hpp"
+#include "console/print.hpp"
+#include "core/errors.hpp"
+#include "core/frame.hpp"
+
+namespace qp {
+namespace {
+
+constexpr std::string_view CurrentFileSpec = "Current filespec is: ";
+constexpr std::string_view SavePromptText = "X=eXit.  New Filespec to SAVE or <Enter>: ";
+constexpr std::string_view SavedQuestion = "EXIT...Was text file saved (Y/N)?";
+constexpr std::string_view AgainQuestion = "Run again (Y/N)?";
+
+bool IsExit(const Text& answer) {
+  return answer == "X" || answer == "x";
+}
+
+void Ask(Editor& editor, std::string_view question) {
+  PrintText(editor.screen(), PromptPrefix);
+  PrintText(editor.screen(), question);
+  AskKey(editor);
+}
+
+}  // namespace
+
+Continuation SaveCommand(Editor& editor) {
+  PrintText(editor.screen(), PromptPrefix);
+  PrintText(editor.screen(), CurrentFileSpec);
+  PrintText(editor.screen(), editor.FileSpec, PrintEnding::EndLine);
+  return SaveUnderNewName(editor);
+}
+
+Continuation SaveUnderNewName(Editor& editor) {
+  PrintText(editor.screen(), PromptPrefix);
+  const Text answer = ReadLine(editor.console, SavePromptText);
+  if (IsExit(answer)) return Continuation::PromptEntry;
+  if (!answer.empty()) editor.FileSpec = answer;
+
+  FileSystem& files = editor.files;
+  At(ErrorLocation::SaveOpen, [&] { files.OpenForOutput(editor.FileSpec); });
+  for (int n = 1; n <= editor.LineCount; ++n)
+    At(ErrorLocation::SaveWrite, [&] { files.WriteTextLine(editor.TextBuffer[n]); });
+  At(ErrorLocation::SaveClose, [&] { files.CloseAllFiles(); });
+  return Continuation::PromptEntry;
+}
+
+Continuation ExitCommand(Editor& editor) {
+  Ask(editor, SavedQuestion);
+  if (editor.LastKey != "Y") return Continuation::PromptEntry;
+  Ask(editor, AgainQuestion);
+  const bool end = editor.LastKey == "N";
+  ResetProgram(editor);
+  return end ? EndProgram(editor) : Continuation::StartAfresh;
+}
+
+}  // namespace qp

@@ -1,0 +1,235 @@
+#include "console/files.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "console/clock.hpp"
+#include "console/failure.hpp"
+#include "console/screen.hpp"
+#include "support/screen_rows.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace qp {
+namespace {
+
+using test::TemporaryDirectory;
+
+struct Files : ::testing::Test {
+  TemporaryDirectory driveA;
+  TemporaryDirectory driveB;
+  FileSystem files{driveA.path(), driveB.path()};
+
+  std::vector<Text> ReadAll(const std::string& spec) {
+    files.OpenForInput(spec);
+    std::vector<Text> lines;
+    while (!files.AtEndOfFile())
+      lines.push_back(files.ReadTextLine());
+    files.CloseAllFiles();
+    return lines;
+  }
+  void Save(const std::string& spec, const std::vector<Text>& lines) {
+    files.OpenForOutput(spec);
+    for (const Text& line : lines)
+      files.WriteTextLine(line);
+    files.CloseAllFiles();
+  }
+};
+
+ErrorCode CodeOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const Failure& failure) {
+    return failure.code;
+  }
+  ADD_FAILURE() << "no failure";
+  return ErrorCode{};
+}
+
+TEST_F(Files, TextFileFormat) {
+  using Lines = std::vector<Text>;
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"ab\r\ncd", {"ab", "cd"}},
+      {"ab\r\n", {"ab"}},
+      {"", {}},
+      {"ab\r", {"ab"}},
+      {"ab\r\rcd", {"ab", "", "cd"}},
+      {Text(300, 'x') + "\r\n", {Text(255, 'x'), Text(45, 'x')}},
+      {Text(255, 'x') + "\r\nz", {Text(255, 'x'), "", "z"}},
+      {Text("ab\ncd\r\n"), {"ab\ncd"}},
+      {Text("ab\n\rcd\r\n"), {"ab\n\rcd"}},
+      {Text("ab\r\n\x1a"
+            "cd\r\n"),
+       {"ab"}},
+      {Text("a\0b\r\n", 5), {"ab"}},
+      {Text("ab\r\n\0\0", 6), {"ab", ""}},
+      {"ab\ncd\n", {"ab", "cd"}},        // lines from a system that ends them with 10
+      {"ab\ncd\x1a\r\n", {"ab", "cd"}},  // the 13 after the end mark does not count
+      {"\n\nx", {"", "", "x"}},
+  };
+  for (const Case& c : cases) {
+    driveA.Write("F", c.bytes);
+    EXPECT_EQ(ReadAll("F"), c.lines) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST_F(Files, SavedBytes) {
+  Save("OUT", {"a", "", "bc", "\r\x1a\n"});
+  EXPECT_EQ(driveA.Read("OUT"), "a\r\n\r\nbc\r\n\r\x1a\n\r\n\x1a");
+  Save("EMPTY", {});
+  EXPECT_EQ(driveA.Read("EMPTY"), "\x1a");
+  Save("LONG", {Text(1000, 'L')});
+  EXPECT_EQ(driveA.Read("LONG"), Text(1000, 'L') + "\r\n\x1a");
+}
+
+TEST_F(Files, SavingTwiceReplacesTheFileAndLeavesNothingBehind) {
+  Save("TWICE.TXT", {"first"});
+  Save("TWICE.TXT", {"second"});
+  EXPECT_EQ(driveA.Read("TWICE.TXT"), "second\r\n\x1a");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(driveA.path()), {}), 1);
+}
+
+TEST_F(Files, DrivesAndNames) {
+  driveA.Write("README.TXT", "on a\r\n");
+  driveB.Write("notes.txt", "on b\r\n");
+  std::filesystem::create_directory(driveA.path() / "sub");
+  driveA.Write("sub/deep.txt", "deep\r\n");
+  EXPECT_EQ(ReadAll("readme.txt"), std::vector<Text>{"on a"});
+  EXPECT_EQ(ReadAll("a:README.TXT"), std::vector<Text>{"on a"});
+  EXPECT_EQ(ReadAll("B:NOTES.TXT"), std::vector<Text>{"on b"});
+  EXPECT_EQ(ReadAll("A:sub\\deep.txt"), std::vector<Text>{"deep"});
+
+  Save("readme.txt", {"changed"});
+  EXPECT_EQ(driveA.Read("README.TXT"), "changed\r\n\x1a") << "the existing name is kept";
+  Save("b:new.txt", {"new"});
+  EXPECT_EQ(driveB.Read("new.txt"), "new\r\n\x1a");
+}
+
+TEST_F(Files, NamesThatOpenNothing) {
+  std::filesystem::create_directory(driveA.path() / "folder");
+  ASSERT_EQ(::mkfifo((driveA.path() / "pipe").c_str(), 0600), 0);
+  driveA.Write("Twin", "1");
+  driveA.Write("TWIN", "2");
+  struct Case {
+    std::string spec;
+    ErrorCode code;
+  };
+  for (const Case& c : {Case{"missing.txt", ErrorCode::FileNotFound},
+                        {"twin", ErrorCode::FileNotFound},  // two matches: neither is taken
+                        {"?", ErrorCode::FileNotFound},
+                        {"*.txt", ErrorCode::FileNotFound},
+                        {"nodir/x", ErrorCode::FileNotFound},
+                        {"", ErrorCode::BadFileName},
+                        {"A:", ErrorCode::BadFileName},
+                        {"C:x.txt", ErrorCode::BadFileName},
+                        {"folder", ErrorCode::BadFileName},
+                        {"pipe", ErrorCode::BadFileName},
+                        {"bad\x01name", ErrorCode::BadFileName},
+                        {Text(300, 'n'), ErrorCode::BadFileName}}) {
+    EXPECT_EQ(CodeOf([&] { files.OpenForInput(c.spec); }), c.code) << c.spec;
+  }
+  for (const Case& c : {Case{"what?.txt", ErrorCode::BadFileName},
+                        {"*.*", ErrorCode::BadFileName},
+                        {"", ErrorCode::BadFileName},
+                        {"folder", ErrorCode::BadFileName},
+                        {"pipe", ErrorCode::BadFileName},
+                        {"nodir/x", ErrorCode::FileNotFound},
+                        {Text(300, 'n'), ErrorCode::BadFileName}}) {
+    EXPECT_EQ(CodeOf([&] { files.OpenForOutput(c.spec); }), c.code) << c.spec;
+  }
+}
+
+TEST_F(Files, SavingKeepsPermissionsAndFollowsLinks) {
+  driveA.Write("real.txt", "old");
+  ::chmod((driveA.path() / "real.txt").c_str(), 0640);
+  std::filesystem::create_symlink("real.txt", driveA.path() / "link.txt");
+  Save("link.txt", {"new"});
+  EXPECT_TRUE(std::filesystem::is_symlink(driveA.path() / "link.txt"));
+  EXPECT_EQ(driveA.Read("real.txt"), "new\r\n\x1a");
+  struct stat status {};
+  ::stat((driveA.path() / "real.txt").c_str(), &status);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// A small file system of its own, mounted for the test; root only.
+class Mounted {
+ public:
+  Mounted(const std::filesystem::path& where, const char* options) : where_(where) {
+    mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options) == 0;
+  }
+  ~Mounted() {
+    if (mounted_) ::umount(where_.c_str());
+  }
+  bool ok() const { return mounted_; }
+  void MakeReadOnly() {
+    ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr);
+  }
+
+ private:
+  std::filesystem::path where_;
+  bool mounted_ = false;
+};
+
+TEST_F(Files, FullDiskLeavesTheOldFileAsItWas) {
+  Mounted disk(driveA.path(), "size=64k");
+  if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
+  driveA.Write("KEEP.TXT", "precious\r\n\x1a");
+  files.OpenForOutput("KEEP.TXT");
+  const ErrorCode code = CodeOf([&] {
+    for (int n = 0; n < 2000; ++n)
+      files.WriteTextLine(Text(200, 'x'));
+    files.CloseAllFiles();
+  });
+  EXPECT_EQ(code, ErrorCode::DiskFull);
+  files.CloseAllFiles();
+  EXPECT_EQ(driveA.Read("KEEP.TXT"), "precious\r\n\x1a");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(driveA.path()), {}), 1);
+}
+
+TEST_F(Files, ReadOnlyDiskIsWriteProtected) {
+  Mounted disk(driveA.path(), "size=64k");
+  if (!disk.ok()) GTEST_SKIP() << "mounting a read-only disk needs root";
+  disk.MakeReadOnly();
+  EXPECT_EQ(CodeOf([&] { files.OpenForOutput("NEW.TXT"); }), ErrorCode::WriteProtected);
+}
+
+TEST_F(Files, ListDirectoryShowsSixEntriesToARow) {
+  for (const char* name : {"A.TXT", "B", "C.BAS", "D.DOC", "E.X", "F.TXT", "G.TXT", ".hidden",
+                           "averylongname.text", "mixed.Case"})
+    driveA.Write(name, "");
+  std::filesystem::create_directory(driveA.path() / "DIR");
+  Screen screen;
+  files.ListDirectory(screen, "A:*.*");
+  EXPECT_EQ(test::ShownRow(screen, 1),
+            "A       .TXT B            C       .BAS D       .DOC E       .X   F       .TXT");
+  EXPECT_EQ(test::ShownRow(screen, 2), "G       .TXT averylo~.te~ mixed   .Ca~");
+  EXPECT_EQ(screen.CursorRow(), 3);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+TEST_F(Files, ListingAnEmptyDriveFailsAndShowsNothing) {
+  Screen screen;
+  EXPECT_EQ(CodeOf([&] { files.ListDirectory(screen, "B:*.*"); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(test::ShownRow(screen, 1), "");
+  FileSystem nowhere("/nonexistent-drive", "/nonexistent-drive");
+  EXPECT_EQ(CodeOf([&] { nowhere.ListDirectory(screen, "A:*.*"); }), ErrorCode::DiskNotReady);
+}
+
+TEST(TimeOfDay, RoundsToTheNearestSecond) {
+  EXPECT_EQ(TimeOfDay({10, 59, 59, 50}), "11:00:00");
+  EXPECT_EQ(TimeOfDay({10, 59, 59, 49}), "10:59:59");
+  EXPECT_EQ(TimeOfDay({23, 59, 59, 50}), "24:00:00");
+  EXPECT_EQ(TimeOfDay({0, 0, 0, 0}), "00:00:00");
+  EXPECT_EQ(TimeOfDay().size(), 8u);
+}
+
+}  // namespace
+}  // namespace qp

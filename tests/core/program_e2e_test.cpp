@@ -1,0 +1,59 @@
+// The real program in a real terminal: keys typed into tmux, the screen and files read back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/expected_rows.hpp"
+#include "support/temporary_directory.hpp"
+#include "support/tmux.hpp"
+
+namespace qp {
+namespace {
+
+using namespace test;  // NOLINT: the expected rows read best unqualified
+
+TEST(Program, NewFileAddInsertSaveAndLeave) {
+  TemporaryDirectory drive;
+  TmuxOptions options;
+  options.directory = drive.path().string();
+  Tmux tmux({QP_PROGRAM}, options);
+  ASSERT_TRUE(tmux.WaitForText("create a NEW file :"));
+
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("[  1] ▌"));
+  for (const char* line : {"first line", "second line", "third line", ""}) {
+    tmux.Type(line);
+    tmux.Press("Enter");
+  }
+  ASSERT_TRUE(tmux.WaitForText("Command :"));
+  tmux.Type("i1");
+  tmux.Press("Enter");
+  tmux.Type("inserted");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 4"));
+  tmux.Type("s");
+  tmux.Press("Enter");
+  tmux.Type("LETTER.TXT");
+  tmux.Press("Enter");
+  tmux.Type("x");
+  tmux.Press("Enter");
+  tmux.Type("y");
+  ASSERT_TRUE(tmux.WaitForText("Run again (Y/N)? -->"));
+  tmux.Type("n");
+  ASSERT_EQ(tmux.ExitStatus(), 0) << Dump(tmux.Capture());
+
+  EXPECT_EQ(drive.Read("LETTER.TXT"),
+            "first line\r\ninserted\r\nsecond line\r\nthird line\r\n\x1a");
+  const Rows screen = tmux.Capture();
+  const Rows expectedEnd = {
+      Prefix + "(A,F,K,P,R,S,X,&,? or Cn,Dn,En,In,Ln)  Command : x",
+      Prefix + "EXIT...Was text file saved (Y/N)? --> Y",
+      Prefix + "Run again (Y/N)? --> N",
+  };
+  const auto found =
+      std::search(screen.begin(), screen.end(), expectedEnd.begin(), expectedEnd.end());
+  EXPECT_NE(found, screen.end()) << "the last screen stays after the end:\n" << Dump(screen);
+}
+
+}  // namespace
+}  // namespace qp

@@ -1,0 +1,64 @@
+// An editor on a scripted keyboard, the screen model and two temporary drives, for tests of
+// the frame, the commands and whole sessions.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "console/files.hpp"
+#include "console/scripted_keys.hpp"
+#include "core/command_loop.hpp"
+#include "core/editor.hpp"
+#include "support/screen_rows.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace qp::test {
+
+struct Session {
+  Session() = default;
+  explicit Session(std::initializer_list<ScriptedKeys::Typed> script) : keys(script) {}
+
+  TemporaryDirectory driveA;
+  TemporaryDirectory driveB;
+  ScriptedKeys keys;
+  Console console{keys};
+  FileSystem files{driveA.path(), driveB.path()};
+  Editor editor{console, files};
+
+  // Runs the program until it waits for a key the script does not hold. True when the
+  // program ended before that. From PromptEntry, the text set up beforehand is worked on.
+  bool Play(Continuation from = Continuation::StartAfresh) {
+    try {
+      RunProgram(editor, from);
+      return true;
+    } catch (const KeysExhausted&) {
+      return false;
+    }
+  }
+  // Makes the text hold these lines, 1 upward.
+  void Hold(std::initializer_list<Text> lines) {
+    editor.LineCount = 0;
+    for (const Text& line : lines)
+      editor.TextBuffer[++editor.LineCount] = line;
+  }
+  // Makes the text hold `count` lines "line 1", "line 2", ...
+  void HoldNumbered(int count) {
+    editor.LineCount = 0;
+    for (int n = 1; n <= count; ++n)
+      editor.TextBuffer[++editor.LineCount] = "line " + std::to_string(n);
+  }
+  std::vector<Text> Lines() const {
+    return {editor.TextBuffer.begin() + 1, editor.TextBuffer.begin() + editor.LineCount + 1};
+  }
+  std::string Row(int row) const { return ShownRow(console.screen, row); }
+  std::vector<std::string> RowsFrom(int first, int last) const {
+    return ShownRows(console.screen, first, last);
+  }
+};
+
+struct EditorFixture : ::testing::Test, Session {};
+
+}  // namespace qp::test

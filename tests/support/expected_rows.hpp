@@ -1,0 +1,50 @@
+// Rows the editor shows again and again, as a test expects to see them (UTF-8, trailing
+// blanks removed).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qp::test {
+
+using Rows = std::vector<std::string>;
+
+inline const std::string Prefix = "      ▌█ ";
+
+inline std::string Rule() {
+  std::string rule;
+  for (int i = 0; i < 79; ++i)
+    rule += "═";
+  return rule;
+}
+
+inline Rows HelpBox() {
+  return {Rule(), "    Commands:       A=Add         F=Find      K=Memory      P=Print",
+          "        R=Replace   S=Save        X=eXit      &=Merge       ?=Help",
+          "        Cn=Copy n   Dn=Delete n   En=Edit n   In=Insert n   Ln=List n", Rule()};
+}
+
+inline std::string StatusLine(int lines, int current) {
+  std::string row = "Lines are numbered 1 to " + std::to_string(lines) + " ";
+  row.resize(42 - 9, ' ');
+  return Prefix + row + "Current line # " + std::to_string(current);
+}
+
+inline std::string CommandPrompt(const std::string& typed = "") {
+  std::string row = Prefix + "(A,F,K,P,R,S,X,&,? or Cn,Dn,En,In,Ln)  Command :";
+  return typed.empty() ? row : row + " " + typed;
+}
+
+// Rows after HelpBox: the status line and the prompt.
+inline Rows StatusAndPrompt(int lines, int current, const std::string& typed = "") {
+  return {StatusLine(lines, current), CommandPrompt(typed)};
+}
+
+inline Rows Join(std::initializer_list<Rows> parts) {
+  Rows rows;
+  for (const Rows& part : parts)
+    rows.insert(rows.end(), part.begin(), part.end());
+  return rows;
+}
+
+}  // namespace qp::test
