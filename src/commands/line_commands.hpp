@@ -2,6 +2,10 @@
 //
 //   AddCommand     A: typed lines go after the last one, until an empty line
 //   InsertCommand  In: one typed line goes after line n
+//   CopyCommand    Cn: a copy of line n goes after a line the user names
+//   DeleteCommand  Dn: line n goes, after a yes/no question
+//   ListCommand    Ln: the key-driven view of the text, from line n
+//   ListHelp       the help box of the view
 #pragma once
 
 #include <string_view>
@@ -16,5 +20,9 @@ inline constexpr std::string_view LinesIncreasedMessage =
 
 Continuation AddCommand(Editor& editor);
 Continuation InsertCommand(Editor& editor);
+Continuation CopyCommand(Editor& editor);
+Continuation DeleteCommand(Editor& editor);
+Continuation ListCommand(Editor& editor);
+void ListHelp(Editor& editor);
 
 }  // namespace qp

@@ -45,13 +45,13 @@ struct Command {
 // The dispatch table, in the order of the command letters "ACDEFKILPRSX&?".
 const std::array<Command, 14> Commands = {{
     {'A', AddCommand, false},
-    {'C', Help, true},
-    {'D', Help, true},
+    {'C', CopyCommand, true},
+    {'D', DeleteCommand, true},
     {'E', Help, true},
     {'F', Help, false},
     {'K', ShowFreeSpace, false},
     {'I', InsertCommand, false},
-    {'L', Help, true},
+    {'L', ListCommand, true},
     {'P', Help, false},
     {'R', Help, false},
     {'S', SaveCommand, false},

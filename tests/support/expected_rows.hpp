@@ -2,6 +2,7 @@
 // blanks removed).
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,18 @@ inline Rows HelpBox() {
   return {Rule(), "    Commands:       A=Add         F=Find      K=Memory      P=Print",
           "        R=Replace   S=Save        X=eXit      &=Merge       ?=Help",
           "        Cn=Copy n   Dn=Delete n   En=Edit n   In=Insert n   Ln=List n", Rule()};
+}
+
+// A line of the text as ShowCurrentLine shows it: "[ 12] ▌" and its text.
+inline std::string LineRow(int number, const std::string& text) {
+  std::string digits = std::to_string(number);
+  return "[" + std::string(3 - std::min<std::size_t>(3, digits.size()), ' ') + digits + "] ▌" +
+         text;
+}
+
+// Line `number` of HoldNumbered, as shown.
+inline std::string NumberedRow(int number) {
+  return LineRow(number, "line " + std::to_string(number));
 }
 
 inline std::string StatusLine(int lines, int current) {
