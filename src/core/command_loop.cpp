@@ -12,6 +12,7 @@
 #include "core/errors.hpp"
 #include "core/frame.hpp"
 #include "core/startup.hpp"
+#include "lineedit/edit.hpp"
 #include "output/save_exit.hpp"
 
 namespace qp {
@@ -47,7 +48,7 @@ const std::array<Command, 14> Commands = {{
     {'A', AddCommand, false},
     {'C', CopyCommand, true},
     {'D', DeleteCommand, true},
-    {'E', Help, true},
+    {'E', EditCommand, true},
     {'F', Help, false},
     {'K', ShowFreeSpace, false},
     {'I', InsertCommand, false},

@@ -21,6 +21,7 @@ enum class ErrorLocation : int {
   LoadCloseFull = 1560,   // closing it when the text is full
   ResetClose = 1710,      // closing every file before a restart
   CopyAnswer = 2210,      // the line number answered to the copy prompt
+  EditJoin = 3210,        // adding to the new text of the line being edited
   ReplaceJoin = 4310,     // rebuilding a line in the string replacement
   SaveOpen = 5110,        // creating the file to save
   SaveWrite = 5120,       // writing one of its lines
