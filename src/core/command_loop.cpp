@@ -13,6 +13,7 @@
 #include "core/frame.hpp"
 #include "core/startup.hpp"
 #include "output/save_exit.hpp"
+#include "search/search.hpp"
 
 namespace qp {
 namespace {
@@ -48,12 +49,12 @@ const std::array<Command, 14> Commands = {{
     {'C', Help, true},
     {'D', Help, true},
     {'E', Help, true},
-    {'F', Help, false},
+    {'F', FindCommand, false},
     {'K', ShowFreeSpace, false},
     {'I', InsertCommand, false},
     {'L', Help, true},
     {'P', Help, false},
-    {'R', Help, false},
+    {'R', ReplaceCommand, false},
     {'S', SaveCommand, false},
     {'X', ExitCommand, false},
     {'&', LoadDialogue, false},
