@@ -14,6 +14,7 @@
 #include "core/startup.hpp"
 #include "lineedit/edit.hpp"
 #include "output/save_exit.hpp"
+#include "search/search.hpp"
 
 namespace qp {
 namespace {
@@ -49,12 +50,12 @@ const std::array<Command, 14> Commands = {{
     {'C', CopyCommand, true},
     {'D', DeleteCommand, true},
     {'E', EditCommand, true},
-    {'F', Help, false},
+    {'F', FindCommand, false},
     {'K', ShowFreeSpace, false},
     {'I', InsertCommand, false},
     {'L', ListCommand, true},
     {'P', Help, false},
-    {'R', Help, false},
+    {'R', ReplaceCommand, false},
     {'S', SaveCommand, false},
     {'X', ExitCommand, false},
     {'&', LoadDialogue, false},

@@ -1,0 +1,81 @@
+// The real program in a real terminal: a BASIC source loaded, its quoted capitals lowered
+// from the replace menu, and the saved file read back byte by byte.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/temporary_directory.hpp"
+#include "support/tmux.hpp"
+
+namespace qp {
+namespace {
+
+using namespace test;  // NOLINT: the helpers read best unqualified
+
+std::string CorpusFile(const std::string& name) {
+  std::ifstream in(std::string(QP_CORPUS_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file as the editor writes it back: lines ended by CR LF, one end mark behind them.
+const std::string ConvertedSineWave =
+    "10 PRINT TAB(30);\"Sine Wave\"\r\n"
+    "20 PRINT TAB(15);\"Creative Computing  Morristown, New Jersey\"\r\n"
+    "30 PRINT: PRINT: PRINT: PRINT: PRINT\r\n"
+    "40 REMARKABLE PROGRAM BY DAVID AHL\r\n"
+    "50 B=0\r\n"
+    "100 REM  START LONG LOOP\r\n"
+    "110 FOR T=0 TO 40 STEP .25\r\n"
+    "120 A=INT(26+25*SIN(T))\r\n"
+    "130 PRINT TAB(A);\r\n"
+    "140 IF B=1 THEN 180\r\n"
+    "150 PRINT \"Creative\"\r\n"
+    "160 B=1\r\n"
+    "170 GOTO 200\r\n"
+    "180 PRINT \"Computing\"\r\n"
+    "190 B=0\r\n"
+    "200 NEXT T\r\n"
+    "999 END\r\n"
+    "\x1a";
+
+TEST(Program, QuotedCapitalsConvertedFromTheReplaceMenuAreSaved) {
+  TemporaryDirectory drive;
+  drive.Write("SINE.BAS", CorpusFile("basic/sinewave.bas"));
+  TmuxOptions options;
+  options.directory = drive.path().string();
+  Tmux tmux({QP_PROGRAM}, options);
+  ASSERT_TRUE(tmux.WaitForText("create a NEW file :"));
+  tmux.Type("SINE.BAS");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 17"));
+
+  tmux.Type("r");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Selection -->"));
+  tmux.Type("c");
+  ASSERT_TRUE(tmux.WaitForText("Current line # 17"));
+  const Rows shown = tmux.Capture();
+  EXPECT_EQ(Rows(shown.begin(), shown.begin() + 4),
+            (Rows{"[  1] ▌10 PRINT TAB(30);\"Sine Wave\"",
+                  "[  2] ▌20 PRINT TAB(15);\"Creative Computing  Morristown, New Jersey\"",
+                  "[ 11] ▌150 PRINT \"Creative\"", "[ 14] ▌180 PRINT \"Computing\""}))
+      << Dump(shown);
+
+  tmux.Type("s");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("New Filespec to SAVE or <Enter>:"));
+  tmux.Press("Enter");
+  tmux.Type("x");
+  tmux.Press("Enter");
+  tmux.Type("y");
+  ASSERT_TRUE(tmux.WaitForText("Run again (Y/N)? -->"));
+  tmux.Type("n");
+  ASSERT_EQ(tmux.ExitStatus(), 0) << Dump(tmux.Capture());
+
+  EXPECT_EQ(drive.Read("SINE.BAS"), ConvertedSineWave);
+}
+
+}  // namespace
+}  // namespace qp
