@@ -18,10 +18,6 @@ constexpr std::string_view LinesDecreasedMessage =
     "Working...*** Any Higher Line # Decreased by 1 ***";
 constexpr std::string_view Yes = "Y";
 
-bool IsExit(const Text& answer) {
-  return answer == "X" || answer == "x";
-}
-
 // The answer to the copy prompt, which offers the line after the last copy's target.
 Text AskForTarget(Editor& editor) {
   PrintText(editor.screen(), PromptPrefix);
@@ -44,7 +40,8 @@ Continuation CopyCommand(Editor& editor) {
   ShowCurrentLine(editor);
   const Text answer = AskForTarget(editor);
   int target = At(ErrorLocation::CopyAnswer, [&] { return RoundToInteger(TextToNumber(answer)); });
-  if (IsExit(answer) || target < 0 || target > editor.LineCount) return Continuation::PromptEntry;
+  if (IsExitAnswer(answer) || target < 0 || target > editor.LineCount)
+    return Continuation::PromptEntry;
 
   editor.TextBuffer[StagingSlot] = editor.TextBuffer[source];
   if (target == 0) target = editor.CopyTarget + 1;

@@ -6,6 +6,7 @@
 //   WaitForKey    waits for a key with a flickering marker
 //   ReadKeyNow    takes a waiting key, if any
 //   AskKey        completes a one-key question: " --> ", the key folded to capitals, echoed
+//   IsExitAnswer  whether a typed answer is the X that gives up
 //   ShowNumberedLine   the current line behind its number, unbroken
 //   ShowCurrentLine    the current line in pieces of 72 characters
 #pragma once
@@ -27,6 +28,11 @@ inline const Text ContinuationPicture = "      \xDD\\" + Text(PieceLength - 2, '
 
 // Folds a lower-case letter key to its capital; every other key stays as it is.
 Key FoldKey(Key key);
+
+// Whether a line typed as an answer gives up: exactly "X" or "x", as typed.
+inline bool IsExitAnswer(std::string_view answer) {
+  return answer == "X" || answer == "x";
+}
 
 void WaitForKey(Editor& editor);
 void ReadKeyNow(Editor& editor);

@@ -80,7 +80,7 @@ Continuation LoadDialogue(Editor& editor) {
   if (editor.LastKey == "&") ShowMessage(editor, MergeHeading);
   AskForFileSpec(editor);
   if (editor.FileSpec.empty() && !Merging(editor)) return AddCommand(editor);
-  if (editor.FileSpec.empty() || editor.FileSpec == "X" || editor.FileSpec == "x") {
+  if (editor.FileSpec.empty() || IsExitAnswer(editor.FileSpec)) {
     editor.FileSpec.clear();
   } else {
     At(ErrorLocation::LoadOpen, [&] { editor.files.OpenForInput(editor.FileSpec); });

@@ -15,10 +15,6 @@ constexpr std::string_view SavePromptText = "X=eXit.  New Filespec to SAVE or <E
 constexpr std::string_view SavedQuestion = "EXIT...Was text file saved (Y/N)?";
 constexpr std::string_view AgainQuestion = "Run again (Y/N)?";
 
-bool IsExit(const Text& answer) {
-  return answer == "X" || answer == "x";
-}
-
 void Ask(Editor& editor, std::string_view question) {
   PrintText(editor.screen(), PromptPrefix);
   PrintText(editor.screen(), question);
@@ -37,7 +33,7 @@ Continuation SaveCommand(Editor& editor) {
 Continuation SaveUnderNewName(Editor& editor) {
   PrintText(editor.screen(), PromptPrefix);
   const Text answer = ReadLine(editor.console, SavePromptText);
-  if (IsExit(answer)) return Continuation::PromptEntry;
+  if (IsExitAnswer(answer)) return Continuation::PromptEntry;
   if (!answer.empty()) editor.FileSpec = answer;
 
   FileSystem& files = editor.files;
