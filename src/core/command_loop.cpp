@@ -12,6 +12,7 @@
 #include "core/errors.hpp"
 #include "core/frame.hpp"
 #include "core/startup.hpp"
+#include "output/print.hpp"
 #include "output/save_exit.hpp"
 
 namespace qp {
@@ -52,7 +53,7 @@ const std::array<Command, 14> Commands = {{
     {'K', ShowFreeSpace, false},
     {'I', InsertCommand, false},
     {'L', Help, true},
-    {'P', Help, false},
+    {'P', PrintCommand, false},
     {'R', Help, false},
     {'S', SaveCommand, false},
     {'X', ExitCommand, false},
