@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "console/print_service.hpp"
 #include "console/terminal.hpp"
 #include "core/command_loop.hpp"
 
@@ -8,7 +9,7 @@ int main() {
     qp::Terminal terminal;
     qp::Console console(terminal);
     qp::FileSystem files = qp::FileSystem::ForUser();
-    qp::Editor editor(console, files);
+    qp::Editor editor(console, files, qp::SendToPrintService);
     qp::RunProgram(editor);
     terminal.CloseShowing(console.screen);
   } catch (const qp::TerminalError& error) {

@@ -13,6 +13,7 @@
 #include "core/frame.hpp"
 #include "core/startup.hpp"
 #include "lineedit/edit.hpp"
+#include "output/print.hpp"
 #include "output/save_exit.hpp"
 #include "search/search.hpp"
 
@@ -54,7 +55,7 @@ const std::array<Command, 14> Commands = {{
     {'K', ShowFreeSpace, false},
     {'I', InsertCommand, false},
     {'L', ListCommand, true},
-    {'P', Help, false},
+    {'P', PrintCommand, false},
     {'R', ReplaceCommand, false},
     {'S', SaveCommand, false},
     {'X', ExitCommand, false},

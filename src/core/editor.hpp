@@ -9,9 +9,11 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "console/console.hpp"
 #include "console/files.hpp"
+#include "console/printer.hpp"
 #include "console/text.hpp"
 #include "core/continuation.hpp"
 
@@ -38,9 +40,11 @@ struct EditorState {
 };
 
 struct Editor : EditorState {
-  Editor(Console& theConsole, FileSystem& theFiles) : console(theConsole), files(theFiles) {}
+  Editor(Console& theConsole, FileSystem& theFiles, PrintSink thePrinter)
+      : console(theConsole), files(theFiles), printer(std::move(thePrinter)) {}
   Console& console;   // the screen and the keyboard
   FileSystem& files;  // the drives
+  PrintSink printer;  // the printer: takes each finished listing as one job
   Screen& screen() { return console.screen; }
 };
 

@@ -26,9 +26,7 @@ enum class ErrorLocation : int {
   SaveOpen = 5110,        // creating the file to save
   SaveWrite = 5120,       // writing one of its lines
   SaveClose = 5130,       // finishing it
-  PrintStart = 5210,      // reaching the printer
-  PrintListing = 5220,    // sending the listing
-  PrintFinish = 5230,     // finishing the print job
+  PrintListing = 5220,    // handing the listing to the printer
 };
 
 inline bool InLoadDialogue(int location) {

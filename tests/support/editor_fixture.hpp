@@ -1,11 +1,12 @@
-// An editor on a scripted keyboard, the screen model and two temporary drives, for tests of
-// the frame, the commands and whole sessions.
+// An editor on a scripted keyboard, the screen model, two temporary drives and a printer that
+// keeps what it receives, for tests of the frame, the commands and whole sessions.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/files.hpp"
@@ -26,7 +27,8 @@ struct Session {
   ScriptedKeys keys;
   Console console{keys};
   FileSystem files{driveA.path(), driveB.path()};
-  Editor editor{console, files};
+  Text printed;  // every byte the printer received, listing after listing
+  Editor editor{console, files, [this](std::string_view listing) { printed += listing; }};
 
   // Runs the program until it waits for a key the script does not hold. True when the
   // program ended before that. From PromptEntry, the text set up beforehand is worked on.

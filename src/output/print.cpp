@@ -1,0 +1,121 @@
+#include "output/print.hpp"
+
+#include <string_view>
+
+#include "console/clock.hpp"
+#include "console/line_input.hpp"
+#include "console/print.hpp"
+#include "console/printer.hpp"
+#include "core/errors.hpp"
+#include "core/frame.hpp"
+
+namespace qp {
+namespace {
+
+constexpr std::string_view ReadyMessage = "Ready printer...";
+constexpr std::string_view NumbersQuestion = "X=eXit.  PRINT index line numbers (Y/N)?";
+constexpr std::string_view LowestQuestion = "Enter LOWEST  line # to print ( 1 to";
+constexpr std::string_view HighestQuestion = "Enter HIGHEST line # to print (";
+constexpr std::string_view RangeTo = "to";
+constexpr std::string_view QuestionEnd = ")";
+constexpr std::string_view PrintingMessage = "Printing index lines";
+constexpr std::string_view PrintingEnd = "...";
+constexpr std::string_view IndexPicture = "<###>  ";
+constexpr std::string_view IndexBlanks = "       ";  // as wide as IndexPicture
+constexpr int TimeColumn = 40;
+constexpr int TrailingEmptyLines = 6;
+
+struct LineRange {
+  LineNumber lowest;   // 1 to highest
+  LineNumber highest;  // lowest to LineCount
+};
+
+// Asks until the answer is Y, N or X, which stays in LastKey; false for X.
+bool AskNumbering(Editor& editor) {
+  for (;;) {
+    ShowMessage(editor, ReadyMessage);
+    PrintText(editor.screen(), PromptPrefix);
+    PrintText(editor.screen(), NumbersQuestion);
+    AskKey(editor);
+    if (editor.LastKey == "X") return false;
+    if (editor.LastKey == "Y" || editor.LastKey == "N") return true;
+  }
+}
+
+LineNumber AskLowest(Editor& editor) {
+  Screen& screen = editor.screen();
+  PrintText(screen, PromptPrefix);
+  PrintText(screen, LowestQuestion);
+  PrintNumber(screen, editor.LineCount);
+  PrintText(screen, QuestionEnd);
+  LineNumber lowest = ReadNumber(editor.console, "");
+  if (lowest < 1) lowest = 1;
+  if (lowest > editor.LineCount) lowest = editor.LineCount;
+  return lowest;
+}
+
+LineNumber AskHighest(Editor& editor, LineNumber lowest) {
+  Screen& screen = editor.screen();
+  PrintText(screen, PromptPrefix);
+  PrintText(screen, HighestQuestion);
+  PrintNumber(screen, lowest);
+  PrintText(screen, RangeTo);
+  PrintNumber(screen, editor.LineCount);
+  PrintText(screen, QuestionEnd);
+  LineNumber highest = ReadNumber(editor.console, "");
+  if (highest > editor.LineCount) highest = editor.LineCount;
+  if (highest < 1) highest = editor.LineCount;
+  if (lowest > highest) highest = lowest;
+  return highest;
+}
+
+void ShowRange(Editor& editor, LineRange range) {
+  Screen& screen = editor.screen();
+  PrintText(screen, PromptPrefix);
+  PrintText(screen, PrintingMessage);
+  PrintNumber(screen, range.lowest);
+  PrintText(screen, RangeTo);
+  PrintNumber(screen, range.highest);
+  PrintText(screen, PrintingEnd, PrintEnding::EndLine);
+}
+
+void PrintHeader(PrinterOutput& printer, const Text& fileSpec) {
+  PrintText(printer, IndexBlanks);
+  PrintText(printer, fileSpec);
+  TabTo(printer, TimeColumn);
+  PrintText(printer, TimeOfDay(), PrintEnding::EndLine);
+  PrintText(printer, "", PrintEnding::EndLine);
+}
+
+void PrintIndexLine(PrinterOutput& printer, const Editor& editor, LineNumber line) {
+  if (editor.LastKey == "Y")
+    PrintFormatted(printer, IndexPicture, {double(line)});
+  else
+    PrintText(printer, IndexBlanks);
+  PrintText(printer, editor.TextBuffer[line], PrintEnding::EndLine);
+}
+
+// Each line numbered through IndexPicture while LastKey is "Y", else behind seven blanks.
+Text PrintListing(const Editor& editor, LineRange range) {
+  PrinterOutput printer;
+  PrintHeader(printer, editor.FileSpec);
+  for (LineNumber line = range.lowest; line <= range.highest; ++line)
+    PrintIndexLine(printer, editor, line);
+  for (int n = 0; n < TrailingEmptyLines; ++n)
+    printer.LineEnd();
+  return printer.Bytes();
+}
+
+}  // namespace
+
+Continuation PrintCommand(Editor& editor) {
+  if (!AskNumbering(editor)) return Continuation::PromptEntry;
+  const LineNumber lowest = AskLowest(editor);
+  const LineRange range{lowest, AskHighest(editor, lowest)};
+  ShowRange(editor, range);
+  const Text listing = PrintListing(editor, range);
+  At(ErrorLocation::PrintListing, [&] { editor.printer(listing); });
+  return Continuation::PromptEntry;
+}
+
+}  // namespace qp

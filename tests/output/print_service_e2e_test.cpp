@@ -1,0 +1,169 @@
+// The printed listing through the real program and the system's print service: a service of
+// the test's own, none at all, and one that never answers.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+
+#include "support/expected_rows.hpp"
+#include "support/private_print_service.hpp"
+#include "support/temporary_directory.hpp"
+#include "support/tmux.hpp"
+
+namespace qp {
+namespace {
+
+using namespace test;  // NOLINT: the expected rows read best unqualified
+
+const std::string LineEnd = "\r\n";
+
+std::string Report(int code) {
+  return Prefix + "*** Error " + std::to_string(code) + " in line 5220  ***";
+}
+
+// Waits until the pane shows the row `row` with the row `next` right below it.
+::testing::AssertionResult WaitForRows(Tmux& tmux, const std::string& row, const std::string& next,
+                                       std::chrono::milliseconds patience = Tmux::Patience) {
+  return tmux.WaitFor(
+      [&](const Rows& rows) {
+        for (std::size_t r = 0; r + 1 < rows.size(); ++r)
+          if (rows[r] == row && rows[r + 1] == next) return true;
+        return false;
+      },
+      "\"" + row + "\" above \"" + next + "\"", patience);
+}
+
+// The editor with LIST.TXT loaded, printing on the service named by `server`.
+class Editor {
+ public:
+  Editor(const std::string& server, const std::string& text) {
+    drive_.Write("LIST.TXT", text);
+    TmuxOptions options;
+    options.directory = drive_.path().string();
+    options.environment = {"CUPS_SERVER=" + server};
+    tmux_.emplace(std::vector<std::string>{QP_PROGRAM}, options);
+  }
+  Tmux& tmux() { return *tmux_; }
+
+  // Loads the text and answers the questions of P up to the last Enter, which is left to
+  // the caller.
+  ::testing::AssertionResult AskToPrint(const std::string& numbering) {
+    if (auto shown = tmux_->WaitForText("create a NEW file :"); !shown) return shown;
+    tmux_->Type("LIST.TXT");
+    tmux_->Press("Enter");
+    if (auto shown = tmux_->WaitForText("Command :"); !shown) return shown;
+    tmux_->Type("p");
+    tmux_->Press("Enter");
+    if (auto shown = tmux_->WaitForText("(Y/N)?"); !shown) return shown;
+    tmux_->Type(numbering);
+    tmux_->Press("Enter");
+    return tmux_->WaitForText("Enter HIGHEST");
+  }
+
+ private:
+  TemporaryDirectory drive_;
+  std::optional<Tmux> tmux_;
+};
+
+class PrintService : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "the print scheduler runs its filters as lp: needs root";
+    if (const std::string why = service.Start(); !why.empty()) GTEST_SKIP() << why;
+  }
+  PrivatePrintService service;
+};
+
+TEST_F(PrintService, TheDefaultPrinterReceivesTheListingsBytes) {
+  const std::string longLine(100, 'w');
+  Editor editor(service.Socket(), "first line\r\n\r\n" + longLine + "\r\ncaf\x82\r\n\x1a");
+  ASSERT_TRUE(editor.AskToPrint("y"));
+  editor.tmux().Press("Enter");
+  ASSERT_TRUE(
+      WaitForRows(editor.tmux(), Prefix + "Printing index lines 1 to 4 ...", StatusLine(4, 1)));
+  const std::optional<std::string> captured = service.Captured();
+  ASSERT_TRUE(captured) << "the job did not finish";
+  ASSERT_GT(captured->size(), 47u) << *captured;
+  const std::string time = captured->substr(39, 8);
+  EXPECT_TRUE(std::regex_match(time, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << time;
+  EXPECT_EQ(*captured, "       LIST.TXT" + std::string(24, ' ') + time + LineEnd + LineEnd +
+                           "<  1>  first line" + LineEnd + "<  2>  " + LineEnd + "<  3>  " +
+                           LineEnd + std::string(80, 'w') + LineEnd + std::string(20, 'w') +
+                           LineEnd + "<  4>  caf\x82" + LineEnd + LineEnd + LineEnd + LineEnd +
+                           LineEnd + LineEnd + LineEnd);
+}
+
+struct Unready {
+  std::string name;
+  std::function<bool(const PrivatePrintService&)> makeIt;  // false when that fails
+  int code;                                                // the report's code
+};
+
+bool Disable(const PrivatePrintService& service) {
+  return service.Run({"cupsdisable", service.Queue});
+}
+bool Reject(const PrivatePrintService& service) {
+  return service.Run({"cupsreject", service.Queue});
+}
+bool EmptyTheTray(const PrivatePrintService& service) {
+  return service.SetStateReasons("media-empty-error");
+}
+
+void PrintTo(const Unready& unready, std::ostream* out) {
+  *out << unready.name;
+}
+
+class UnreadyPrinter : public PrintService, public ::testing::WithParamInterface<Unready> {};
+
+TEST_P(UnreadyPrinter, IsReportedAndGetsNoJob) {
+  ASSERT_TRUE(GetParam().makeIt(service));
+  Editor editor(service.Socket(), "a\r\n\x1a");
+  ASSERT_TRUE(editor.AskToPrint("n"));
+  editor.tmux().Press("Enter");
+  EXPECT_TRUE(WaitForRows(editor.tmux(), Report(GetParam().code), Rule()));
+  EXPECT_EQ(service.Captured(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, UnreadyPrinter,
+                         ::testing::Values(Unready{"Stopped", Disable, 25},
+                                           Unready{"Refusing", Reject, 25},
+                                           Unready{"OutOfPaper", EmptyTheTray, 27}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(NoPrintService, IsReportedAtOnceAndTheEditorGoesOn) {
+  TemporaryDirectory nowhere;
+  Editor editor((nowhere.path() / "cups.sock").string(), "a\r\n\x1a");
+  ASSERT_TRUE(editor.AskToPrint("y"));
+  editor.tmux().Press("Enter");
+  EXPECT_TRUE(WaitForRows(editor.tmux(), Report(24), Rule(), std::chrono::milliseconds(1500)));
+  editor.tmux().Type("k");
+  editor.tmux().Press("Enter");
+  EXPECT_TRUE(editor.tmux().WaitForText("Bytes free space ="));
+}
+
+TEST(NoPrintService, ASilentServiceIsGivenUpWithinAFewSeconds) {
+  TemporaryDirectory folder;
+  const std::string path = (folder.path() / "silent.sock").string();
+  // It takes connections into its backlog and never reads or answers them.
+  const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(silent, 4), 0);
+  Editor editor(path, "a\r\n\x1a");
+  ASSERT_TRUE(editor.AskToPrint("y"));
+  editor.tmux().Press("Enter");
+  EXPECT_TRUE(editor.tmux().WaitForText(Report(24), std::chrono::milliseconds(6000)));
+  close(silent);
+}
+
+}  // namespace
+}  // namespace qp
