@@ -236,7 +236,7 @@ TEST_F(Edit, MarkerAndBackStepLeaveNoTraceNearTheRowEnd) {
   const Text old = Alphabet(100);
   SlowKeys slow("71 \bIZ" + Esc + "\r");  // the cursor reaches column 79, then steps back
   Console console{slow};
-  Editor slowEditor{console, files};
+  Editor slowEditor{console, files, PrintSink{}};
   slowEditor.LineCount = slowEditor.CurrentLine = 1;
   slowEditor.TextBuffer[1] = old;
   EditCommand(slowEditor);
