@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "console/ending.hpp"
 #include "console/keys.hpp"
 #include "console/screen.hpp"
 
@@ -24,12 +25,16 @@ struct Console {
   KeySource& keys;
 };
 
+// Both throw EndRequest once an ending signal has arrived.
 inline Key PollKey(Console& console) {
+  ThrowIfEnding();
   return console.keys.Poll();
 }
 
 inline void AwaitKey(Console& console, std::chrono::milliseconds patience) {
+  ThrowIfEnding();
   console.keys.AwaitKey(console.screen, patience);
+  ThrowIfEnding();
 }
 
 inline Key ReadKey(Console& console) {

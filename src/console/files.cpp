@@ -26,6 +26,8 @@ constexpr char LineFeedCode = 10;
 constexpr char EndOfFileCode = 26;
 constexpr std::size_t ChunkSize = 1 << 16;
 constexpr int MaxLinkHops = 40;
+constexpr int MaxRescueNumber = 999;
+constexpr std::string_view RescueExtension = ".SAV";
 constexpr std::size_t EntryName = 8;
 constexpr std::size_t EntryExtension = 3;
 constexpr int EntryGap = 13;  // an entry and the blank behind it
@@ -212,10 +214,11 @@ struct FileSystem::Input {
 
 struct FileSystem::Output {
   FileDescriptor fd;
-  fs::path temporary;   // the new file, until it takes the target's place
-  fs::path target;      // the file it replaces
-  std::string buffer;   // bytes not yet written
-  bool failed = false;  // a write failed: the file is dropped at close
+  fs::path temporary;    // the new file, until it takes the target's place
+  fs::path target;       // the file it replaces
+  std::string buffer;    // bytes not yet written
+  bool failed = false;   // a write failed: the file is dropped at close
+  bool inPlace = false;  // written under its own name from the start: nothing to replace
 
   void Flush() {
     std::size_t done = 0;
@@ -234,7 +237,7 @@ struct FileSystem::Output {
     buffer += EndOfFileCode;
     Flush();
     if (::fsync(fd.get()) != 0 || fd.Close() != 0) FailWith(WriteCode, errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) FailWith(WriteCode, errno);
+    if (!inPlace && ::rename(temporary.c_str(), target.c_str()) != 0) FailWith(WriteCode, errno);
     const FileDescriptor directory(::open(
         target.has_parent_path() ? target.parent_path().c_str() : ".", O_RDONLY | O_CLOEXEC));
     if (directory.get() >= 0) ::fsync(directory.get());
@@ -364,6 +367,27 @@ void FileSystem::OpenForOutput(std::string_view spec) {
     FailWith(WriteCode, errno);
   }
   output_ = std::move(output);
+}
+
+fs::path FileSystem::OpenForRescue(std::string_view spec) {
+  if (output_) output_->Drop();
+  output_.reset();
+  const fs::path base = PathOf(spec);
+  for (int number = 0; number <= MaxRescueNumber; ++number) {
+    fs::path path = base;
+    path += RescueExtension;
+    if (number > 0) path += "." + std::to_string(number);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) FailWith(WriteCode, errno);
+    auto output = std::make_unique<Output>();
+    output->fd = FileDescriptor(fd);
+    output->temporary = output->target = path;
+    output->inPlace = true;
+    output_ = std::move(output);
+    return path;
+  }
+  Fail(ErrorCode::DirectoryFull);
 }
 
 void FileSystem::WriteTextLine(std::string_view text) {

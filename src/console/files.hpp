@@ -2,6 +2,7 @@
 //
 //   OpenForInput, AtEndOfFile, ReadTextLine     reading a text file line by line
 //   OpenForOutput, WriteTextLine, CloseAllFiles writing one, replacing the old file at close
+//   OpenForRescue                               a new file for a text that must be kept now
 //   ListDirectory                               the names of a drive's files, six to a row
 //
 // A file specification is an optional drive (A: or B:, either case), then a name that may
@@ -46,6 +47,11 @@ class FileSystem {
   // Closes every file. An output file is finished with its byte 26 and put in place of the
   // old file; one whose writing failed is dropped, leaving the old file as it was.
   void CloseAllFiles();
+
+  // Opens a new file, written like OpenForOutput's, named after the specification with .SAV
+  // (.SAV.1, .SAV.2, ... when taken). It is created, never found: exclusively, readable by the
+  // user alone and never through a symbolic link. Returns its path.
+  std::filesystem::path OpenForRescue(std::string_view spec);
 
   void ListDirectory(OutputChannel& out, std::string_view pattern);
 

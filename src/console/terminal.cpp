@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/ending.hpp"
 
 namespace qp {
 namespace {
@@ -116,6 +118,7 @@ Terminal::Terminal(const TerminalOptions& options)
   std::setlocale(LC_ALL, "");
   glyphs_ = LocaleIsUtf8();
   std::FILE* input = options.input ? options.input : stdin;
+  inputFd_ = fileno(input);
   SCREEN* screen = newterm(options.type, output_, input);
   if (screen == nullptr) {
     const char* type = options.type ? options.type : std::getenv("TERM");
@@ -140,6 +143,7 @@ Terminal::Terminal(const TerminalOptions& options)
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);  // reading never waits: AwaitKey does the waiting
   meta(stdscr, TRUE);
   set_escdelay(25);
   // Lets ncurses scroll the text area with the terminal's own scrolling instead of rewriting it.
@@ -226,11 +230,7 @@ Key Terminal::Translate(int kind, unsigned int value) const {
   return {};
 }
 
-Terminal::Arrival Terminal::Read(int waitMilliseconds) {
-  if (waitMilliseconds != waitSet_) {
-    wtimeout(stdscr, waitMilliseconds);
-    waitSet_ = waitMilliseconds;
-  }
+Terminal::Arrival Terminal::Read() {
   wint_t value = 0;
   const int kind = wget_wch(stdscr, &value);
   if (kind == ERR) return Arrival::Nothing;
@@ -245,7 +245,7 @@ Terminal::Arrival Terminal::Read(int waitMilliseconds) {
 }
 
 void Terminal::ReadWaiting() {
-  while (Read(0) != Arrival::Nothing) {
+  while (Read() != Arrival::Nothing) {
   }
 }
 
@@ -273,17 +273,20 @@ void Terminal::AwaitKey(Screen& screen, std::chrono::milliseconds patience) {
       if (left.count() <= 0) return;
       wait = static_cast<int>(left.count());
     }
-    switch (Read(wait)) {
-      case Arrival::Key:
-        ReadWaiting();
-        return;
-      case Arrival::Resize:
-        Show(screen);
-        break;
-      case Arrival::Ignored:
-      case Arrival::Nothing:  // the time ran out, or a signal cut the wait short
-        break;
+    // The wait is ours, not ncurses': ncurses sits out a signal, and an ending signal must cut
+    // the wait short.
+    pollfd input{inputFd_, POLLIN, 0};
+    const int ready = ::poll(&input, 1, wait);
+    if (EndingSignal() != 0) return;
+    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      // The terminal is gone; end as when it says so with a hang-up.
+      std::raise(SIGHUP);
+      return;
     }
+    // Input, or a signal such as a resize, which ncurses reports as a key.
+    for (Arrival arrival; (arrival = Read()) != Arrival::Nothing;)
+      if (arrival == Arrival::Resize) Show(screen);
+    if (!keys_.empty()) return;
   }
 }
 

@@ -59,13 +59,14 @@ class Terminal final : public KeySource {
   enum class Arrival { Nothing, Key, Ignored, Resize };
 
   void TeachKeys();
-  Arrival Read(int waitMilliseconds);
+  Arrival Read();
   void ReadWaiting();
   Key Translate(int kind, unsigned int value) const;
   void DrawRow(const Screen& screen, int row, int columns);
   void DrawNotice(int row, int columns);
 
   std::FILE* output_;
+  int inputFd_ = -1;        // the terminal's input, waited on for keys
   void* screen_ = nullptr;  // the ncurses SCREEN, kept out of this header
   bool glyphs_ = true;
   std::deque<Key> keys_;  // read from the terminal, not yet polled
@@ -73,7 +74,6 @@ class Terminal final : public KeySource {
   int ctrlEndCode_ = 0;   // the private ncurses key code taught for Ctrl-End
   int ignoredCode_ = 0;   // the code taught for sequences of keys the editor has no use for
   int cursorVisibility_ = -1;
-  int waitSet_ = -2;  // the input timeout last given to ncurses
 };
 
 }  // namespace qp

@@ -24,6 +24,10 @@ void DeleteLine(EditorState& state, int n) {
   --state.LineCount;
 }
 
+std::vector<Text> LinesOf(const EditorState& state) {
+  return {state.TextBuffer.begin() + 1, state.TextBuffer.begin() + state.LineCount + 1};
+}
+
 long FreeSpace(const EditorState& state) {
   long free = static_cast<long>(MaxLines) * static_cast<long>(MaxLineInput);
   for (int n = 1; n <= state.LineCount; ++n)

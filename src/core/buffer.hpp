@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "core/editor.hpp"
 
@@ -18,6 +19,9 @@ inline bool LinesFull(const EditorState& state) {
 void AppendLine(EditorState& state, Text text);              // as line LineCount + 1
 void InsertLineAfter(EditorState& state, int n, Text text);  // 0 <= n <= LineCount
 void DeleteLine(EditorState& state, int n);                  // 1 <= n <= LineCount
+
+// Lines 1 to LineCount.
+std::vector<Text> LinesOf(const EditorState& state);
 
 // Characters the text can still take: the room of 999 lines of 255 characters, less every
 // character held. It falls as text is added and never goes below 0.

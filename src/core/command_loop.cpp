@@ -11,6 +11,7 @@
 #include "core/error_handler.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"
+#include "core/rescue.hpp"
 #include "core/startup.hpp"
 #include "lineedit/edit.hpp"
 #include "output/print.hpp"
@@ -145,17 +146,23 @@ Continuation PromptEntry(Editor& editor) {
   }
 }
 
-void RunProgram(Editor& editor, Continuation from) {
-  Continuation next = from;
-  while (next != Continuation::Leave) {
+ProgramEnd RunProgram(Editor& editor, Continuation from) {
+  ProgramEnd end;
+  for (Continuation next = from; next != Continuation::Leave;) {
     try {
       next = Run(editor, next);
     } catch (const Failure& failure) {
       next = ErrorHandler(editor, failure);
     } catch (const BreakKey&) {
+      end.keptIn = KeepText(editor);
+      next = EndProgram(editor);
+    } catch (const EndRequest& request) {
+      end.signal = request.signal;
+      end.keptIn = KeepText(editor);
       next = EndProgram(editor);
     }
   }
+  return end;
 }
 
 }  // namespace qp

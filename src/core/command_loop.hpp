@@ -1,18 +1,26 @@
 // The command loop and the whole run of the program.
 //
 //   RunProgram     from the title screen (or another entry) to the end, restarts and
-//                  failures included
+//                  failures included; the break key and ending signals keep the text
 //   PromptEntry    the status line, the command prompt, and the dispatch of a command
 //   CommandsHelp   the help box of the commands
 //   ShowFreeSpace  the K command
 #pragma once
+
+#include <filesystem>
+#include <optional>
 
 #include "core/continuation.hpp"
 #include "core/editor.hpp"
 
 namespace qp {
 
-void RunProgram(Editor& editor, Continuation from = Continuation::StartAfresh);
+struct ProgramEnd {
+  int signal = 0;                               // the signal that ended the program; 0: the user
+  std::optional<std::filesystem::path> keptIn;  // where the text was kept as it ended
+};
+
+ProgramEnd RunProgram(Editor& editor, Continuation from = Continuation::StartAfresh);
 Continuation PromptEntry(Editor& editor);
 void CommandsHelp(Editor& editor);
 Continuation ShowFreeSpace(Editor& editor);

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 #include <utility>
 
 #include "console/console.hpp"
@@ -37,6 +39,9 @@ struct EditorState {
   LineNumber CopyTarget = 0;   // the line after which the last copy went; 0 at the start
   Text CountDigits;            // digits of a count typed in the line editor, 0 to 3 of them
   int RepeatCount = 0;         // the value of CountDigits, 0 to 999; 0 when none is pending
+  // The lines as last loaded from or saved to a file; none when the text never was, or was
+  // merged since. A text that equals them needs no keeping when the program must end.
+  std::optional<std::vector<Text>> StoredText;
 };
 
 struct Editor : EditorState {

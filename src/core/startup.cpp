@@ -85,6 +85,7 @@ Continuation LoadDialogue(Editor& editor) {
   } else {
     At(ErrorLocation::LoadOpen, [&] { editor.files.OpenForInput(editor.FileSpec); });
     ReadFileIntoBuffer(editor);
+    editor.StoredText = Merging(editor) ? std::nullopt : std::optional(LinesOf(editor));
   }
   editor.CurrentLine = 1;
   editor.screen().Clear();

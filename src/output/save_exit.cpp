@@ -4,6 +4,7 @@
 
 #include "console/line_input.hpp"
 #include "console/print.hpp"
+#include "core/buffer.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"
 
@@ -41,6 +42,7 @@ Continuation SaveUnderNewName(Editor& editor) {
   for (int n = 1; n <= editor.LineCount; ++n)
     At(ErrorLocation::SaveWrite, [&] { files.WriteTextLine(editor.TextBuffer[n]); });
   At(ErrorLocation::SaveClose, [&] { files.CloseAllFiles(); });
+  editor.StoredText = LinesOf(editor);
   return Continuation::PromptEntry;
 }
 

@@ -193,6 +193,16 @@ std::optional<int> Tmux::ExitStatus(std::chrono::milliseconds patience) {
   }
 }
 
+int Tmux::CommandPid() const {
+  // The pane runs the shell that notes the exit status; the command is its only child.
+  const std::string shell = Tool({"display-message", "-p", "-t", target_, "#{pane_pid}"});
+  const int pid = std::stoi(shell);
+  int child = 0;
+  std::ifstream("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children") >>
+      child;
+  return child;
+}
+
 std::u32string Cells(std::string_view row, int width) {
   std::u32string cells;
   for (std::size_t i = 0; i < row.size();) {

@@ -8,6 +8,7 @@
 //   WaitFor        polls the pane until a condition holds, failing with the screen after a
 //                  deadline, so that a test never hangs
 //   ExitStatus     the command's exit status once it has ended (the pane stays to be read)
+//   CommandPid     the command's process, to send it signals
 #pragma once
 
 #include <gtest/gtest.h>
@@ -59,6 +60,8 @@ class Tmux {
   // Waits for the command to end and gives its exit status (128 + n for signal n), or nothing
   // when it is still running after the patience.
   std::optional<int> ExitStatus(std::chrono::milliseconds patience = Patience);
+  // The process id of the running command, for sending it signals.
+  int CommandPid() const;
 
  private:
   std::string Tool(std::vector<std::string> arguments, bool mustWork = true) const;
