@@ -13,7 +13,7 @@ constexpr std::string_view Usage =
     "Usage: qp\n"
     "       qp --help | --version\n"
     "\n"
-    "QP - Quill Pad, a full-screen line editor for text files in the IBM PC character set.\n"
+    "QP - Quill Pad, a full-screen line editor for PC text files (code page 437).\n"
     "It takes no file name: it asks for the file to edit when it starts.\n"
     "The commands and keys are described in the manual page, qp(1).\n";
 
