@@ -77,7 +77,10 @@ TEST(CommandLine, AFileNameIsAMisuseAnsweredWithTheUsage) {
 TEST(CommandLine, WithoutArgumentsTheTerminalIsNeeded) {
   const Outcome editor = Invoke({});
   EXPECT_EQ(editor.status, 1);
-  EXPECT_EQ(editor.errors, "qp: cannot use the terminal of type no-such-terminal\n");
+  // Only the first line is the program's: under the leak checker, the memory that the terminal
+  // library keeps from its failed start is reported after it.
+  EXPECT_TRUE(editor.errors.starts_with("qp: cannot use the terminal of type no-such-terminal\n"))
+      << editor.errors;
 }
 
 }  // namespace
