@@ -1,16 +1,20 @@
 # Thin layer over CMake: `make run` builds and starts the editor, `make test` runs every test
 # in a plain and in a sanitized build. Both install missing Debian packages first.
+# `make install` puts the program and its manual page under PREFIX; `make deb` builds the
+# Debian package qp_<version>_<arch>.deb here. Neither needs what only the tests need.
 BUILD     ?= build
 SAN_BUILD ?= build-san
+DEB_BUILD ?= build-deb
+PREFIX    ?= /usr/local
 JOBS      ?= $(shell nproc)
 
-.PHONY: all build run test bench format clean
+.PHONY: all build run test bench install deb format clean
 
 all: build
 
 build:
 	tools/ensure-packages build
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -18,7 +22,7 @@ run: build
 
 test:
 	tools/ensure-packages build test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQP_SANITIZE=ON
@@ -27,12 +31,23 @@ test:
 
 bench:
 	tools/ensure-packages build test bench
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/terminal_bench
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+deb:
+	tools/ensure-packages build deb
+	rm -f $(DEB_BUILD)/qp_*.deb
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	cp $(DEB_BUILD)/qp_*.deb .
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(DEB_BUILD) qp_*.deb

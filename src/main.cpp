@@ -1,14 +1,26 @@
 #include <csignal>
 #include <cstdio>
+#include <string_view>
 
 #include "console/ending.hpp"
 #include "console/print_service.hpp"
 #include "console/terminal.hpp"
+#include "core/arguments.hpp"
 #include "core/command_loop.hpp"
 
-int main() {
+namespace {
+
+// Said once the terminal is restored, so that it stays in view with the last screen.
+constexpr std::string_view GlyphsHint =
+    "qp: for the PC's glyphs, not ASCII, run qp in a UTF-8 locale such as C.UTF-8";
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (const auto status = qp::AnswerCommandLine(argc, argv)) return *status;
   qp::CatchEndingSignals();
   qp::ProgramEnd end;
+  bool glyphsShown = true;
   try {
     qp::Terminal terminal;
     qp::Console console(terminal);
@@ -16,10 +28,12 @@ int main() {
     qp::Editor editor(console, files, qp::SendToPrintService);
     end = qp::RunProgram(editor);
     terminal.CloseShowing(console.screen);
+    glyphsShown = terminal.ShowsGlyphs();
   } catch (const qp::TerminalError& error) {
     std::fprintf(stderr, "qp: %s\n", error.what());
     return 1;
   }
+  if (!glyphsShown) std::printf("%.*s\n", static_cast<int>(GlyphsHint.size()), GlyphsHint.data());
   if (end.keptIn) std::printf("qp: the text is kept in %s\n", end.keptIn->c_str());
   if (end.signal != 0) {
     // Whoever sent the signal learns that it took effect.

@@ -1,6 +1,7 @@
 // The real program in a real terminal: keys typed into tmux, the screen and files read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/expected_rows.hpp"
@@ -53,6 +54,43 @@ TEST(Program, NewFileAddInsertSaveAndLeave) {
   const auto found =
       std::search(screen.begin(), screen.end(), expectedEnd.begin(), expectedEnd.end());
   EXPECT_NE(found, screen.end()) << "the last screen stays after the end:\n" << Dump(screen);
+}
+
+// Leaves a run at once, through one restart, so that a notice said "once" is said once a run.
+void LeaveThroughARestart(Tmux& tmux) {
+  for (const char* answer : {"y", "n"}) {
+    ASSERT_TRUE(tmux.WaitForText("create a NEW file :"));
+    tmux.Type("x");
+    tmux.Press("Enter");
+    ASSERT_TRUE(tmux.WaitForText("Command :"));
+    tmux.Type("X");  // with no text, only the capital leaves
+    tmux.Press("Enter");
+    tmux.Type("y");
+    ASSERT_TRUE(tmux.WaitForText("Run again (Y/N)? -->"));
+    tmux.Type(answer);
+  }
+}
+
+TEST(Program, OnlyANonUtf8LocaleIsToldOnceHowToGetTheGlyphs) {
+  const std::string hint =
+      "qp: for the PC's glyphs, not ASCII, run qp in a UTF-8 locale such as C.UTF-8";
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    TmuxOptions options;
+    options.lang = locale;
+    Tmux tmux({QP_PROGRAM}, options);
+    LeaveThroughARestart(tmux);
+    ASSERT_EQ(tmux.ExitStatus(), 0) << Dump(tmux.Capture());
+
+    const Rows screen = tmux.CaptureWithHistory();
+    const bool ascii = std::string(locale) == "C";
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), hint), ascii ? 1 : 0) << Dump(screen);
+    // The notice comes right behind the last screen, which stays in view.
+    const auto found = std::find(screen.begin(), screen.end(), hint);
+    if (ascii && found != screen.end() && found != screen.begin()) {
+      EXPECT_TRUE((found - 1)->ends_with("Run again (Y/N)? --> N")) << Dump(screen);
+    }
+  }
 }
 
 }  // namespace

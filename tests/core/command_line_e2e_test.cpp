@@ -1,0 +1,87 @@
+// The real program's answers to its command line. The terminal type is one that terminfo does
+// not know, so a program that touched the terminal would fail instead of answering.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temporary_directory.hpp"
+
+extern char** environ;
+
+namespace qp {
+namespace {
+
+struct Outcome {
+  int status = -1;     // the exit status, or -1 when the program did not exit by itself
+  std::string output;  // what it wrote on standard output
+  std::string errors;  // what it wrote on standard error
+};
+
+Outcome Invoke(std::vector<std::string> arguments) {
+  test::TemporaryDirectory folder;
+  const std::string output = (folder.path() / "output").string();
+  const std::string errors = (folder.path() / "errors").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT, 0600);
+
+  arguments.insert(arguments.begin(), QP_PROGRAM);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> settings = {"TERM=no-such-terminal", "LANG=C.UTF-8"};
+  std::vector<char*> envp;
+  for (std::string& setting : settings)
+    envp.push_back(setting.data());
+  envp.push_back(nullptr);
+
+  Outcome outcome;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, QP_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return outcome;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  outcome.output = folder.Read("output");
+  outcome.errors = folder.Read("errors");
+  return outcome;
+}
+
+TEST(CommandLine, VersionAndHelpGoToStandardOutput) {
+  const Outcome version = Invoke({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "qp " QP_VERSION "\n");
+  EXPECT_EQ(version.errors, "");
+
+  const Outcome help = Invoke({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.output.starts_with("Usage: qp\n")) << help.output;
+  EXPECT_EQ(help.errors, "");
+}
+
+TEST(CommandLine, AFileNameIsAMisuseAnsweredWithTheUsage) {
+  const Outcome misuse = Invoke({"notes.txt"});
+  EXPECT_EQ(misuse.status, 2);
+  EXPECT_EQ(misuse.output, "");
+  EXPECT_EQ(misuse.errors, Invoke({"--help"}).output);
+}
+
+TEST(CommandLine, WithoutArgumentsTheTerminalIsNeeded) {
+  const Outcome editor = Invoke({});
+  EXPECT_EQ(editor.status, 1);
+  // Only the first line is the program's: under the leak checker, the memory that the terminal
+  // library keeps from its failed start is reported after it.
+  EXPECT_TRUE(editor.errors.starts_with("qp: cannot use the terminal of type no-such-terminal\n"))
+      << editor.errors;
+}
+
+}  // namespace
+}  // namespace qp
