@@ -5,6 +5,7 @@
 #include "commands/line_commands.hpp"
 #include "console/line_input.hpp"
 #include "console/print.hpp"
+#include "core/arguments.hpp"
 #include "core/buffer.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"
@@ -14,7 +15,8 @@ namespace {
 
 constexpr int TitleColumn = 11;
 constexpr std::string_view Title = "QP - Quill Pad - IBM PC File Editor";
-constexpr std::string_view VersionLine = "Vers. 3.4   by the Quill Pad team";
+constexpr std::string_view VersionMark = "Vers. ";
+constexpr std::string_view Credit = "   by the Quill Pad team";
 constexpr std::string_view TitleText[] = {
     "      This program is designed to edit ASCII text files.",
     "      BASIC programs must be saved in the ,A ASCII",
@@ -69,7 +71,7 @@ void TitleScreen(Editor& editor) {
   TabTo(screen, TitleColumn);
   PrintText(screen, Title, PrintEnding::EndLine);
   TabTo(screen, TitleColumn);
-  PrintText(screen, VersionLine, PrintEnding::EndLine);
+  PrintText(screen, Text(VersionMark) + Text(ProgramVersion) + Text(Credit), PrintEnding::EndLine);
   PrintText(screen, RuleLine, PrintEnding::EndLine);
   for (std::string_view line : TitleText)
     PrintText(screen, line, PrintEnding::EndLine);
