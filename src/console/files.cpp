@@ -29,6 +29,8 @@ constexpr int MaxLinkHops = 40;
 constexpr std::size_t EntryName = 8;
 constexpr std::size_t EntryExtension = 3;
 constexpr int EntryGap = 13;  // an entry and the blank behind it
+constexpr char NameStandIn = '?';
+constexpr std::string_view TemporarySuffix = ".qp-XXXXXX";
 
 // Which failure an operating system error is, for each kind of operation.
 ErrorCode OpenInputCode(int error) {
@@ -158,7 +160,10 @@ bool HoldsLineEnd(int fd) {
   }
 }
 
-Text DirectoryEntry(std::string_view fileName) {
+// A control character in a name on disk is shown as a stand-in: written to the screen it would
+// act (ring, end the row, clear the screen) instead of being seen.
+Text DirectoryEntry(std::string fileName) {
+  std::replace_if(fileName.begin(), fileName.end(), IsControl, NameStandIn);
   const Text name = Cp437Of(fileName);
   const std::size_t dot = name.rfind('.');
   Text base = dot == Text::npos || dot == 0 ? name : name.substr(0, dot);
@@ -169,6 +174,14 @@ Text DirectoryEntry(std::string_view fileName) {
   const char separator = extension.empty() ? ' ' : '.';
   extension.resize(EntryExtension, ' ');
   return base + separator + extension;
+}
+
+// The new file beside the target while it is written: hidden, and within the longest name the
+// file system takes, however long the target's own name is.
+std::string TemporaryName(const fs::path& target) {
+  std::string name = "." + target.filename().string();
+  name.resize(std::min(name.size(), NAME_MAX - TemporarySuffix.size()));
+  return name + std::string(TemporarySuffix);
 }
 
 bool MatchesPattern(const std::string& pattern, const std::string& name) {
@@ -346,7 +359,7 @@ void FileSystem::OpenForOutput(std::string_view spec) {
   if (exists && ::access(target.c_str(), W_OK) != 0) FailWith(WriteCode, errno);
 
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string name = (directory / ("." + target.filename().string() + ".qp-XXXXXX")).native();
+  std::string name = (directory / TemporaryName(target)).native();
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) FailWith(WriteCode, errno);
   auto output = std::make_unique<Output>();
