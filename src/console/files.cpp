@@ -25,6 +25,10 @@ constexpr char LineEndCode = 13;
 constexpr char LineFeedCode = 10;
 constexpr char EndOfFileCode = 26;
 constexpr std::size_t ChunkSize = 1 << 16;
+// No more of a file is read than this: many times what 999 lines of 255 characters take however
+// they end, and little enough that a huge file loads at once, even one of nothing but bytes 0,
+// which are dropped and so make no line however many there are.
+constexpr off_t MaxBytesRead = off_t{1} << 22;
 constexpr int MaxLinkHops = 40;
 constexpr std::size_t EntryName = 8;
 constexpr std::size_t EntryExtension = 3;
@@ -144,11 +148,18 @@ class FileDescriptor {
   int fd_;
 };
 
-// Whether a 13 comes before the end of the file (its physical end or its first byte 26).
+// How much may be read from `offset` on, at most `wanted` bytes.
+std::size_t ReadableFrom(off_t offset, std::size_t wanted) {
+  return static_cast<std::size_t>(
+      std::min<off_t>(static_cast<off_t>(wanted), MaxBytesRead - offset));
+}
+
+// Whether a 13 comes before the end of the file (its physical end, its first byte 26 or the
+// end of what is read of it).
 bool HoldsLineEnd(int fd) {
   std::vector<char> chunk(ChunkSize);
   for (off_t offset = 0;;) {
-    const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), offset);
+    const ssize_t got = ::pread(fd, chunk.data(), ReadableFrom(offset, chunk.size()), offset);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) Fail(ErrorCode::DeviceIoError);
     if (got == 0) return false;
@@ -196,9 +207,10 @@ struct FileSystem::Input {
   bool lineFeedEnds = false;  // the file holds no 13: lines end at 10
   std::vector<char> buffer;   // bytes read ahead
   std::size_t next = 0;       // the next unread byte in buffer
+  off_t taken = 0;            // bytes read from the file, 0 to MaxBytesRead
   bool atEnd = false;         // nothing more to read from the file
 
-  // The next byte, or -1 at the physical end.
+  // The next byte, or -1 where reading ends.
   int Peek() {
     while (next == buffer.size() && !atEnd)
       Refill();
@@ -209,7 +221,7 @@ struct FileSystem::Input {
     buffer.resize(ChunkSize);
     next = 0;
     for (;;) {
-      const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+      const ssize_t got = ::read(fd.get(), buffer.data(), ReadableFrom(taken, buffer.size()));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         buffer.clear();
@@ -217,6 +229,7 @@ struct FileSystem::Input {
         Fail(ErrorCode::DeviceIoError);
       }
       buffer.resize(static_cast<std::size_t>(got));
+      taken += got;
       atEnd = got == 0;
       return;
     }

@@ -81,6 +81,29 @@ TEST_F(HostileFiles, BinaryBytesReadAsLinesWithinTheLimits) {
   }
 }
 
+// Bytes 0 are dropped and make no line, so reading on through them would take as long as the
+// file is big; a file of a terabyte, made in an instant with a hole, would never load.
+TEST_F(HostileFiles, AHugeFileOfBytes0OrWithoutLineEndsIsReadOnlyAtItsStart) {
+  constexpr std::uintmax_t terabyte = std::uintmax_t{1} << 40;
+  struct Case {
+    std::string name;
+    std::string start;  // the bytes before the hole
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"nothing but 0", "", {""}},
+      {"a line, then 0", "text\r\n", {"text", ""}},
+      {"lines ended by 10 alone", "one\ntwo\n", {"one", "two", ""}},
+  };
+  for (const Case& c : cases) {
+    driveA.Write("HUGE", c.start);
+    std::error_code error;
+    fs::resize_file(driveA.path() / "HUGE", terabyte, error);
+    if (error) GTEST_SKIP() << "the temporary directory takes no file of a terabyte";
+    EXPECT_EQ(ReadAll("HUGE"), c.lines) << c.name;
+  }
+}
+
 TEST_F(HostileFiles, DevicesAreRefusedAtOnce) {
   fs::create_symlink("/dev/zero", driveA.path() / "zero");
   ASSERT_EQ(::mkfifo((driveA.path() / "fifo").c_str(), 0600), 0);
