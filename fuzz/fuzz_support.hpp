@@ -3,7 +3,8 @@
 //   Require        stops the run with a finding when an invariant does not hold
 //   AddKeys        the keys a fuzz input types, keys without a character code included
 //   AddLine        the keys of one typed line and its Enter
-//   RequireSound   the invariants of the text and of the screen after any run
+//   RequireSound   the invariants of the text and of the screen after any run (and of the
+//                  screen alone: RequireSoundScreen)
 //   Drives         two temporary drives, emptied for each input
 //   Session        an editor on scripted keys and the drives
 #pragma once
@@ -67,7 +68,7 @@ inline void RequireSoundScreen(const Screen& screen) {
 inline void RequireSound(const Editor& editor) {
   Require(editor.LineCount >= 0 && editor.LineCount <= MaxLines, "LineCount is 0 to 999");
   Require(editor.CurrentLine >= 0 && editor.CurrentLine <= MaxLines,
-          "CurrentLine is never negative");
+          "CurrentLine is 0 to 999, never negative");
   for (const Text& slot : editor.TextBuffer)
     Require(slot.size() <= MaxTextLength, "every text is within 32767 characters");
   RequireSoundScreen(editor.console.screen);
