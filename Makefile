@@ -1,14 +1,17 @@
 # Thin layer over CMake: `make run` builds and starts the editor, `make test` runs every test
-# in a plain and in a sanitized build. Both install missing Debian packages first.
-# `make install` puts the program and its manual page under PREFIX; `make deb` builds the
-# Debian package qp_<version>_<arch>.deb here. Neither needs what only the tests need.
-BUILD     ?= build
-SAN_BUILD ?= build-san
-DEB_BUILD ?= build-deb
-PREFIX    ?= /usr/local
-JOBS      ?= $(shell nproc)
+# in a plain and in a sanitized build and then every fuzz target, `make fuzz` the fuzz targets
+# alone. All install missing Debian packages first. `make install` puts the program and its
+# manual page under PREFIX; `make deb` builds the Debian package qp_<version>_<arch>.deb here.
+# Neither needs what only the tests need.
+BUILD        ?= build
+SAN_BUILD    ?= build-san
+FUZZ_BUILD   ?= build-fuzz
+DEB_BUILD    ?= build-deb
+FUZZ_SECONDS ?= 60
+PREFIX       ?= /usr/local
+JOBS         ?= $(shell nproc)
 
-.PHONY: all build run test bench install deb format clean
+.PHONY: all build run test fuzz bench install deb format clean
 
 all: build
 
@@ -21,13 +24,22 @@ run: build
 	$(BUILD)/qp
 
 test:
-	tools/ensure-packages build test
+	tools/ensure-packages build test fuzz
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQP_SANITIZE=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz
+
+# Each fuzz target runs FUZZ_SECONDS, all of them at once; a finding fails.
+fuzz:
+	tools/ensure-packages build fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DQP_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	tools/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench:
 	tools/ensure-packages build test bench
@@ -47,7 +59,7 @@ deb:
 	cp $(DEB_BUILD)/qp_*.deb .
 
 format:
-	find src tests bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
+	find src tests bench fuzz -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(DEB_BUILD) qp_*.deb
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) qp_*.deb

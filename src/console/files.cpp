@@ -25,12 +25,18 @@ constexpr char LineEndCode = 13;
 constexpr char LineFeedCode = 10;
 constexpr char EndOfFileCode = 26;
 constexpr std::size_t ChunkSize = 1 << 16;
+// No more of a file is read than this: many times what 999 lines of 255 characters take however
+// they end, and little enough that a huge file loads at once, even one of nothing but bytes 0,
+// which are dropped and so make no line however many there are.
+constexpr off_t MaxBytesRead = off_t{1} << 22;
 constexpr int MaxLinkHops = 40;
 constexpr int MaxRescueNumber = 999;
 constexpr std::string_view RescueExtension = ".SAV";
 constexpr std::size_t EntryName = 8;
 constexpr std::size_t EntryExtension = 3;
 constexpr int EntryGap = 13;  // an entry and the blank behind it
+constexpr char NameStandIn = '?';
+constexpr std::string_view TemporarySuffix = ".qp-XXXXXX";
 
 // Which failure an operating system error is, for each kind of operation.
 ErrorCode OpenInputCode(int error) {
@@ -144,11 +150,18 @@ class FileDescriptor {
   int fd_;
 };
 
-// Whether a 13 comes before the end of the file (its physical end or its first byte 26).
+// How much may be read from `offset` on, at most `wanted` bytes.
+std::size_t ReadableFrom(off_t offset, std::size_t wanted) {
+  return static_cast<std::size_t>(
+      std::min<off_t>(static_cast<off_t>(wanted), MaxBytesRead - offset));
+}
+
+// Whether a 13 comes before the end of the file (its physical end, its first byte 26 or the
+// end of what is read of it).
 bool HoldsLineEnd(int fd) {
   std::vector<char> chunk(ChunkSize);
   for (off_t offset = 0;;) {
-    const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), offset);
+    const ssize_t got = ::pread(fd, chunk.data(), ReadableFrom(offset, chunk.size()), offset);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) Fail(ErrorCode::DeviceIoError);
     if (got == 0) return false;
@@ -160,7 +173,10 @@ bool HoldsLineEnd(int fd) {
   }
 }
 
-Text DirectoryEntry(std::string_view fileName) {
+// A control character in a name on disk is shown as a stand-in: written to the screen it would
+// act (ring, end the row, clear the screen) instead of being seen.
+Text DirectoryEntry(std::string fileName) {
+  std::replace_if(fileName.begin(), fileName.end(), IsControl, NameStandIn);
   const Text name = Cp437Of(fileName);
   const std::size_t dot = name.rfind('.');
   Text base = dot == Text::npos || dot == 0 ? name : name.substr(0, dot);
@@ -171,6 +187,14 @@ Text DirectoryEntry(std::string_view fileName) {
   const char separator = extension.empty() ? ' ' : '.';
   extension.resize(EntryExtension, ' ');
   return base + separator + extension;
+}
+
+// The new file beside the target while it is written: hidden, and within the longest name the
+// file system takes, however long the target's own name is.
+std::string TemporaryName(const fs::path& target) {
+  std::string name = "." + target.filename().string();
+  name.resize(std::min(name.size(), NAME_MAX - TemporarySuffix.size()));
+  return name + std::string(TemporarySuffix);
 }
 
 bool MatchesPattern(const std::string& pattern, const std::string& name) {
@@ -185,9 +209,10 @@ struct FileSystem::Input {
   bool lineFeedEnds = false;  // the file holds no 13: lines end at 10
   std::vector<char> buffer;   // bytes read ahead
   std::size_t next = 0;       // the next unread byte in buffer
+  off_t taken = 0;            // bytes read from the file, 0 to MaxBytesRead
   bool atEnd = false;         // nothing more to read from the file
 
-  // The next byte, or -1 at the physical end.
+  // The next byte, or -1 where reading ends.
   int Peek() {
     while (next == buffer.size() && !atEnd)
       Refill();
@@ -198,7 +223,7 @@ struct FileSystem::Input {
     buffer.resize(ChunkSize);
     next = 0;
     for (;;) {
-      const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+      const ssize_t got = ::read(fd.get(), buffer.data(), ReadableFrom(taken, buffer.size()));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         buffer.clear();
@@ -206,6 +231,7 @@ struct FileSystem::Input {
         Fail(ErrorCode::DeviceIoError);
       }
       buffer.resize(static_cast<std::size_t>(got));
+      taken += got;
       atEnd = got == 0;
       return;
     }
@@ -349,7 +375,7 @@ void FileSystem::OpenForOutput(std::string_view spec) {
   if (exists && ::access(target.c_str(), W_OK) != 0) FailWith(WriteCode, errno);
 
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string name = (directory / ("." + target.filename().string() + ".qp-XXXXXX")).native();
+  std::string name = (directory / TemporaryName(target)).native();
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) FailWith(WriteCode, errno);
   auto output = std::make_unique<Output>();

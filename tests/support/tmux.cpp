@@ -141,6 +141,14 @@ void Tmux::Type(std::string_view text) {
   Tool({"send-keys", "-t", target_, "-l", std::string(text)});
 }
 
+// Through a paste buffer: send-keys refuses a text of more than some thousand characters.
+void Tmux::Paste(std::string_view text) {
+  const std::string file = folder_ + "/paste";
+  std::ofstream(file, std::ios::binary) << text;
+  Tool({"load-buffer", file});
+  Tool({"paste-buffer", "-d", "-t", target_});
+}
+
 void Tmux::Press(std::string_view keyName) {
   Tool({"send-keys", "-t", target_, std::string(keyName)});
 }

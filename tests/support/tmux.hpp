@@ -4,6 +4,7 @@
 //   Tmux           starts the command on a private tmux server; the destructor kills it
 //   Type, Press    literal text, or one key by its tmux name (Up, Home, PgDn, F1, BSpace,
 //                  Tab, Enter, Escape, DC, IC, C-End, C-c, ...)
+//   Paste          text of any length, as a terminal pastes it
 //   Capture        the pane's rows as UTF-8; Cells splits a row into one code point a cell
 //   WaitFor        polls the pane until a condition holds, failing with the screen after a
 //                  deadline, so that a test never hangs
@@ -45,6 +46,7 @@ class Tmux {
 
   void Type(std::string_view text);
   void Press(std::string_view keyName);
+  void Paste(std::string_view text);
   void Resize(int columns, int rows);
 
   // The visible rows, as many as the pane is high, trailing blanks removed.
