@@ -63,9 +63,7 @@ Continuation CopyCommand(Editor& editor) {
 
 Continuation DeleteCommand(Editor& editor) {
   ShowCurrentLine(editor);
-  PrintText(editor.screen(), PromptPrefix);
-  PrintText(editor.screen(), DeleteQuestion);
-  AskKey(editor);
+  AskQuestion(editor, DeleteQuestion);
   if (editor.LastKey != Yes) {
     ++editor.CurrentLine;  // the command loop lowers it again after the last line
     return Continuation::PromptEntry;

@@ -1,5 +1,6 @@
 #include "core/frame.hpp"
 
+#include "console/line_input.hpp"
 #include "console/print.hpp"
 
 namespace qp {
@@ -38,6 +39,17 @@ void AskKey(Editor& editor) {
   PrintText(editor.screen(), AskArrow);
   editor.LastKey = FoldKey(ReadKey(editor.console));
   PrintText(editor.screen(), editor.LastKey, PrintEnding::EndLine);
+}
+
+void AskQuestion(Editor& editor, std::string_view question) {
+  PrintText(editor.screen(), PromptPrefix);
+  PrintText(editor.screen(), question);
+  AskKey(editor);
+}
+
+Text AskLine(Editor& editor, std::string_view prompt) {
+  PrintText(editor.screen(), PromptPrefix);
+  return ReadLine(editor.console, prompt);
 }
 
 void ShowNumberedLine(Editor& editor) {

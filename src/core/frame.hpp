@@ -6,6 +6,8 @@
 //   WaitForKey    waits for a key with a flickering marker
 //   ReadKeyNow    takes a waiting key, if any
 //   AskKey        completes a one-key question: " --> ", the key folded to capitals, echoed
+//   AskQuestion   a one-key question behind PromptPrefix
+//   AskLine       a typed line behind PromptPrefix and a prompt
 //   IsExitAnswer  whether a typed answer is the X that gives up
 //   ShowNumberedLine   the current line behind its number, unbroken
 //   ShowCurrentLine    the current line in pieces of 72 characters
@@ -37,6 +39,10 @@ inline bool IsExitAnswer(std::string_view answer) {
 void WaitForKey(Editor& editor);
 void ReadKeyNow(Editor& editor);
 void AskKey(Editor& editor);
+// PromptPrefix and a one-key question, completed by AskKey.
+void AskQuestion(Editor& editor, std::string_view question);
+// PromptPrefix, then a line read with ReadLine behind the prompt.
+Text AskLine(Editor& editor, std::string_view prompt);
 void ShowNumberedLine(Editor& editor);
 void ShowCurrentLine(Editor& editor);
 

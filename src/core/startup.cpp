@@ -47,9 +47,7 @@ void AskForFileSpec(Editor& editor) {
     editor.FileSpec = ReadLine(editor.console, "");
     if (editor.FileSpec != "?") return;
 
-    PrintText(screen, PromptPrefix);
-    PrintText(screen, DriveQuestion);
-    AskKey(editor);
+    AskQuestion(editor, DriveQuestion);
     if (editor.LastKey != "A" && editor.LastKey != "B") return;
     PrintText(screen, RuleLine, PrintEnding::EndLine);
     At(ErrorLocation::LoadDirectory,

@@ -34,9 +34,7 @@ struct LineRange {
 bool AskNumbering(Editor& editor) {
   for (;;) {
     ShowMessage(editor, ReadyMessage);
-    PrintText(editor.screen(), PromptPrefix);
-    PrintText(editor.screen(), NumbersQuestion);
-    AskKey(editor);
+    AskQuestion(editor, NumbersQuestion);
     if (editor.LastKey == "X") return false;
     if (editor.LastKey == "Y" || editor.LastKey == "N") return true;
   }

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "console/line_input.hpp"
 #include "console/print.hpp"
 #include "core/buffer.hpp"
 #include "core/errors.hpp"
@@ -16,12 +15,6 @@ constexpr std::string_view SavePromptText = "X=eXit.  New Filespec to SAVE or <E
 constexpr std::string_view SavedQuestion = "EXIT...Was text file saved (Y/N)?";
 constexpr std::string_view AgainQuestion = "Run again (Y/N)?";
 
-void Ask(Editor& editor, std::string_view question) {
-  PrintText(editor.screen(), PromptPrefix);
-  PrintText(editor.screen(), question);
-  AskKey(editor);
-}
-
 }  // namespace
 
 Continuation SaveCommand(Editor& editor) {
@@ -32,8 +25,7 @@ Continuation SaveCommand(Editor& editor) {
 }
 
 Continuation SaveUnderNewName(Editor& editor) {
-  PrintText(editor.screen(), PromptPrefix);
-  const Text answer = ReadLine(editor.console, SavePromptText);
+  const Text answer = AskLine(editor, SavePromptText);
   if (IsExitAnswer(answer)) return Continuation::PromptEntry;
   if (!answer.empty()) editor.FileSpec = answer;
 
@@ -47,9 +39,9 @@ Continuation SaveUnderNewName(Editor& editor) {
 }
 
 Continuation ExitCommand(Editor& editor) {
-  Ask(editor, SavedQuestion);
+  AskQuestion(editor, SavedQuestion);
   if (editor.LastKey != "Y") return Continuation::PromptEntry;
-  Ask(editor, AgainQuestion);
+  AskQuestion(editor, AgainQuestion);
   const bool end = editor.LastKey == "N";
   ResetProgram(editor);
   return end ? EndProgram(editor) : Continuation::StartAfresh;

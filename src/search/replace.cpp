@@ -43,9 +43,7 @@ bool IsCode(int number) {
 
 Continuation ReplaceCommand(Editor& editor) {
   ShowMenu(editor);
-  PrintText(editor.screen(), PromptPrefix);
-  PrintText(editor.screen(), SelectionQuestion);
-  AskKey(editor);
+  AskQuestion(editor, SelectionQuestion);
   const Key& selection = editor.LastKey;
   if (selection == "S") return ReplaceString(editor);
   if (selection == "C") return ConvertQuotedCase(editor);

@@ -1,7 +1,6 @@
 #include <string_view>
 
 #include "console/failure.hpp"
-#include "console/line_input.hpp"
 #include "console/print.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"
@@ -15,15 +14,10 @@ constexpr std::string_view NewTextPrompt = "Enter new text of replacement string
 constexpr std::string_view EachChangeQuestion = "Prompt for each change (Y/N)?";
 constexpr std::string_view ReplaceQuestion = "Replace (Y/N/X)?";
 
-Text AskText(Editor& editor, std::string_view prompt) {
-  PrintText(editor.screen(), PromptPrefix);
-  return ReadLine(editor.console, prompt);
-}
-
 // An empty text would be found in front of every character, so it is asked for again.
 Text AskOldText(Editor& editor) {
   for (;;) {
-    Text oldText = AskText(editor, OldTextPrompt);
+    Text oldText = AskLine(editor, OldTextPrompt);
     if (!oldText.empty()) return oldText;
   }
 }
@@ -41,7 +35,7 @@ Text Replaced(const Text& line, std::size_t position, std::size_t oldLength, con
 
 Continuation ReplaceString(Editor& editor) {
   const Text oldText = AskOldText(editor);
-  const Text newText = AskText(editor, NewTextPrompt);
+  const Text newText = AskLine(editor, NewTextPrompt);
   PrintText(editor.screen(), PromptPrefix);
   PrintText(editor.screen(), EachChangeQuestion);
   AskKey(editor);
