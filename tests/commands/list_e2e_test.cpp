@@ -20,10 +20,8 @@ TEST(ListProgram, PagesDownTwiceUpOnceAndBackToTheCommands) {
   for (int n = 1; n <= Lines; ++n)
     bytes += "line " + std::to_string(n) + "\r\n";
   drive.Write("HUNDRED.TXT", bytes + "\x1a");
-  TmuxOptions options;
-  options.directory = drive.path().string();
-  Tmux tmux({QP_PROGRAM}, options);
-  ASSERT_TRUE(tmux.WaitForText("create a NEW file :"));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
   tmux.Type("HUNDRED.TXT");
   tmux.Press("Enter");
   ASSERT_TRUE(tmux.WaitForText(StatusLine(Lines, 1)));

@@ -50,15 +50,18 @@ TEST(Corpus, EveryFileLoadsAndTheCleanOnesSaveBackUnchanged) {
     FileSystem files(path.parent_path(), out.path());
     files.OpenForInput(path.filename().string());
     std::vector<Text> lines;
-    while (!files.AtEndOfFile()) lines.push_back(files.ReadTextLine());
+    while (!files.AtEndOfFile())
+      lines.push_back(files.ReadTextLine());
     files.CloseAllFiles();
-    for (const Text& line : lines) EXPECT_LE(line.size(), MaxLineInput);
+    for (const Text& line : lines)
+      EXPECT_LE(line.size(), MaxLineInput);
 
     const auto clean = RoundTrips(Bytes(path));
     if (!clean) continue;
     ++roundTrips;
     files.OpenForOutput("B:copy");
-    for (const Text& line : lines) files.WriteTextLine(line);
+    for (const Text& line : lines)
+      files.WriteTextLine(line);
     files.CloseAllFiles();
     EXPECT_EQ(out.Read("copy"), *clean + "\x1a");
   }
@@ -75,7 +78,8 @@ TEST(Corpus, FilesWithLineFeedsAloneLoadAsTheirLines) {
   FileSystem files(path.parent_path(), path.parent_path());
   files.OpenForInput("hello.bas");
   std::vector<Text> lines;
-  while (!files.AtEndOfFile()) lines.push_back(files.ReadTextLine());
+  while (!files.AtEndOfFile())
+    lines.push_back(files.ReadTextLine());
   EXPECT_EQ(lines, expected);
 }
 

@@ -15,10 +15,8 @@ using namespace test;  // NOLINT: the expected rows read best unqualified
 
 TEST(HostileInputProgram, APasteOfAHundredThousandCharactersKeepsTheFirst255AtOnce) {
   TemporaryDirectory drive;
-  TmuxOptions options;
-  options.directory = drive.path().string();
-  Tmux tmux({QP_PROGRAM}, options);
-  ASSERT_TRUE(tmux.WaitForText("create a NEW file :"));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
   tmux.Press("Enter");
   ASSERT_TRUE(tmux.WaitForText("[  1] ▌"));
 

@@ -15,10 +15,8 @@ using namespace test;  // NOLINT: the expected rows read best unqualified
 
 TEST(Program, NewFileAddInsertSaveAndLeave) {
   TemporaryDirectory drive;
-  TmuxOptions options;
-  options.directory = drive.path().string();
-  Tmux tmux({QP_PROGRAM}, options);
-  ASSERT_TRUE(tmux.WaitForText("create a NEW file :"));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
 
   tmux.Press("Enter");
   ASSERT_TRUE(tmux.WaitForText("[  1] ▌"));
@@ -59,7 +57,7 @@ TEST(Program, NewFileAddInsertSaveAndLeave) {
 // Leaves a run at once, through one restart, so that a notice said "once" is said once a run.
 void LeaveThroughARestart(Tmux& tmux) {
   for (const char* answer : {"y", "n"}) {
-    ASSERT_TRUE(tmux.WaitForText("create a NEW file :"));
+    ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
     tmux.Type("x");
     tmux.Press("Enter");
     ASSERT_TRUE(tmux.WaitForText("Command :"));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "support/expected_rows.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/tmux.hpp"
 
@@ -25,10 +26,9 @@ struct RescueEnd : ::testing::Test {
 
   // Starts the program and types a new text of two lines, up to the command prompt.
   void SetUp() override {
-    test::TmuxOptions options;
-    options.directory = drive.path().string();
-    tmux = std::make_unique<Tmux>(std::vector<std::string>{QP_PROGRAM}, options);
-    ASSERT_TRUE(tmux->WaitForText("create a NEW file :"));
+    tmux = std::make_unique<Tmux>(std::vector<std::string>{QP_PROGRAM},
+                                  test::InDirectory(drive.path()));
+    ASSERT_TRUE(tmux->WaitForText(test::FirstQuestion));
     tmux->Press("Enter");
     for (const char* line : {"alpha", "beta", ""}) {
       tmux->Type(line);

@@ -17,10 +17,8 @@ using namespace test;  // NOLINT: the expected rows read best unqualified
 TEST(ProgramEdit, CountDeleteInsertAndEnterRebuildTheLine) {
   TemporaryDirectory drive;
   drive.Write("DEMO.TXT", "first line\r\nabcdefghij\r\nlast\r\n\x1a");
-  TmuxOptions options;
-  options.directory = drive.path().string();
-  Tmux tmux({QP_PROGRAM}, options);
-  ASSERT_TRUE(tmux.WaitForText("create a NEW file :"));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
   tmux.Type("DEMO.TXT");
   tmux.Press("Enter");
   ASSERT_TRUE(tmux.WaitForText("Command :"));

@@ -55,7 +55,7 @@ class Editor {
   // Loads the text and answers the questions of P up to the last Enter, which is left to
   // the caller.
   ::testing::AssertionResult AskToPrint(const std::string& numbering) {
-    if (auto shown = tmux_->WaitForText("create a NEW file :"); !shown) return shown;
+    if (auto shown = tmux_->WaitForText(FirstQuestion); !shown) return shown;
     tmux_->Type("LIST.TXT");
     tmux_->Press("Enter");
     if (auto shown = tmux_->WaitForText("Command :"); !shown) return shown;

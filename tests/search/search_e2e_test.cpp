@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/expected_rows.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/tmux.hpp"
 
@@ -43,10 +44,8 @@ const std::string ConvertedSineWave =
 TEST(Program, QuotedCapitalsConvertedFromTheReplaceMenuAreSaved) {
   TemporaryDirectory drive;
   drive.Write("SINE.BAS", CorpusFile("basic/sinewave.bas"));
-  TmuxOptions options;
-  options.directory = drive.path().string();
-  Tmux tmux({QP_PROGRAM}, options);
-  ASSERT_TRUE(tmux.WaitForText("create a NEW file :"));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
   tmux.Type("SINE.BAS");
   tmux.Press("Enter");
   ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 17"));

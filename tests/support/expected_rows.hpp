@@ -12,6 +12,9 @@ using Rows = std::vector<std::string>;
 
 inline const std::string Prefix = "      ▌█ ";
 
+// The end of the program's first question: once shown, the program is ready for keys.
+inline const std::string FirstQuestion = "create a NEW file :";
+
 inline std::string Rule() {
   std::string rule;
   for (int i = 0; i < 79; ++i)

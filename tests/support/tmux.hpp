@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +34,13 @@ struct TmuxOptions {
 };
 
 using Rows = std::vector<std::string>;
+
+// Options for a command that works in `directory`.
+inline TmuxOptions InDirectory(const std::filesystem::path& directory) {
+  TmuxOptions options;
+  options.directory = directory.string();
+  return options;
+}
 
 class Tmux {
  public:
