@@ -94,7 +94,7 @@ struct Session {
   ScriptedKeys keys;
   Console console{keys};
   FileSystem files{drives.a.path(), drives.b.path()};
-  Editor editor{console, files};
+  Editor editor{console, files, [](std::string_view) {}};  // a listing goes nowhere
 
   // Runs the program until it ends or waits for a key the script does not hold.
   void Play(Continuation from) {
