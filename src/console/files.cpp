@@ -291,27 +291,27 @@ FileSystem::~FileSystem() {
   if (output_) output_->Drop();
 }
 
-FileSystem::Place FileSystem::DriveOf(std::string_view spec) const {
+FileSystem::Place FileSystem::DriveOf(std::string_view fileSpec) const {
   Place place{driveA_, {}};
-  if (spec.size() >= 2 && spec[1] == ':') {
-    const char drive = spec[0];
+  if (fileSpec.size() >= 2 && fileSpec[1] == ':') {
+    const char drive = fileSpec[0];
     if (drive == 'A' || drive == 'a')
       place.directory = driveA_;
     else if (drive == 'B' || drive == 'b')
       place.directory = driveB_;
     else
       Fail(ErrorCode::BadFileName);
-    spec.remove_prefix(2);
+    fileSpec.remove_prefix(2);
   }
-  Text rest(spec);
+  Text rest(fileSpec);
   std::replace(rest.begin(), rest.end(), '\\', '/');
   if (std::any_of(rest.begin(), rest.end(), IsControl)) Fail(ErrorCode::BadFileName);
   place.name = Utf8Of(rest);
   return place;
 }
 
-fs::path FileSystem::PathOf(std::string_view spec) const {
-  const Place place = DriveOf(spec);
+fs::path FileSystem::PathOf(std::string_view fileSpec) const {
+  const Place place = DriveOf(fileSpec);
   const fs::path path = place.directory / place.name;
   if (place.name.empty() || !path.has_filename()) Fail(ErrorCode::BadFileName);
   if (path.native().size() >= PATH_MAX) Fail(ErrorCode::BadFileName);
@@ -320,10 +320,10 @@ fs::path FileSystem::PathOf(std::string_view spec) const {
   return MatchCase(path);
 }
 
-void FileSystem::OpenForInput(std::string_view spec) {
+void FileSystem::OpenForInput(std::string_view fileSpec) {
   input_.reset();
-  if (spec.find_first_of("?*") != std::string_view::npos) Fail(ErrorCode::FileNotFound);
-  const fs::path path = PathOf(spec);
+  if (fileSpec.find_first_of("?*") != std::string_view::npos) Fail(ErrorCode::FileNotFound);
+  const fs::path path = PathOf(fileSpec);
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) FailWith(OpenInputCode, errno);
   struct stat status {};
@@ -364,11 +364,11 @@ Text FileSystem::ReadTextLine() {
   return line;
 }
 
-void FileSystem::OpenForOutput(std::string_view spec) {
+void FileSystem::OpenForOutput(std::string_view fileSpec) {
   if (output_) output_->Drop();
   output_.reset();
-  if (spec.find_first_of("?*") != std::string_view::npos) Fail(ErrorCode::BadFileName);
-  const fs::path target = FollowLinks(PathOf(spec));
+  if (fileSpec.find_first_of("?*") != std::string_view::npos) Fail(ErrorCode::BadFileName);
+  const fs::path target = FollowLinks(PathOf(fileSpec));
   struct stat status {};
   const bool exists = ::stat(target.c_str(), &status) == 0;
   if (exists && !S_ISREG(status.st_mode)) Fail(ErrorCode::BadFileName);
@@ -395,10 +395,10 @@ void FileSystem::OpenForOutput(std::string_view spec) {
   output_ = std::move(output);
 }
 
-fs::path FileSystem::OpenForRescue(std::string_view spec) {
+fs::path FileSystem::OpenForRescue(std::string_view fileSpec) {
   if (output_) output_->Drop();
   output_.reset();
-  const fs::path base = PathOf(spec);
+  const fs::path base = PathOf(fileSpec);
   for (int number = 0; number <= MaxRescueNumber; ++number) {
     fs::path path = base;
     path += RescueExtension;

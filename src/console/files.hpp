@@ -40,20 +40,20 @@ class FileSystem {
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
 
-  void OpenForInput(std::string_view spec);
+  void OpenForInput(std::string_view fileSpec);
   bool AtEndOfFile();
   Text ReadTextLine();
 
-  void OpenForOutput(std::string_view spec);
+  void OpenForOutput(std::string_view fileSpec);
   void WriteTextLine(std::string_view text);
   // Closes every file. An output file is finished with its byte 26 and put in place of the
   // old file; one whose writing failed is dropped, leaving the old file as it was.
   void CloseAllFiles();
 
-  // Opens a new file, written like OpenForOutput's, named after the specification with .SAV
+  // Opens a new file, written like OpenForOutput's, named after the file specification with .SAV
   // (.SAV.1, .SAV.2, ... when taken). It is created, never found: exclusively, readable by the
   // user alone and never through a symbolic link. Returns its path.
-  std::filesystem::path OpenForRescue(std::string_view spec);
+  std::filesystem::path OpenForRescue(std::string_view fileSpec);
 
   void ListDirectory(OutputChannel& out, std::string_view pattern);
 
@@ -62,10 +62,10 @@ class FileSystem {
   struct Output;
   struct Place {
     std::filesystem::path directory;  // the drive's directory
-    Text name;                        // the rest of the specification, as UTF-8
+    Text name;                        // the rest of the file specification, as UTF-8
   };
-  Place DriveOf(std::string_view spec) const;
-  std::filesystem::path PathOf(std::string_view spec) const;
+  Place DriveOf(std::string_view fileSpec) const;
+  std::filesystem::path PathOf(std::string_view fileSpec) const;
 
   std::filesystem::path driveA_;
   std::filesystem::path driveB_;

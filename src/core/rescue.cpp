@@ -15,9 +15,9 @@ bool NeedsKeeping(const Editor& editor) {
   return editor.LineCount > 0 && editor.StoredText != LinesOf(editor);
 }
 
-std::filesystem::path WriteRescueFile(Editor& editor, std::string_view spec) {
+std::filesystem::path WriteRescueFile(Editor& editor, std::string_view fileSpec) {
   FileSystem& files = editor.files;
-  const std::filesystem::path path = files.OpenForRescue(spec);
+  const std::filesystem::path path = files.OpenForRescue(fileSpec);
   for (int n = 1; n <= editor.LineCount; ++n)
     files.WriteTextLine(editor.TextBuffer[n]);
   files.CloseAllFiles();
@@ -28,11 +28,11 @@ std::filesystem::path WriteRescueFile(Editor& editor, std::string_view spec) {
 
 std::optional<std::filesystem::path> KeepText(Editor& editor) {
   if (!NeedsKeeping(editor)) return std::nullopt;
-  for (std::string_view spec :
+  for (std::string_view fileSpec :
        {std::string_view(editor.FileSpec), RescueNameOnDriveA, RescueNameOnDriveB}) {
-    if (spec.empty()) continue;
+    if (fileSpec.empty()) continue;
     try {
-      return WriteRescueFile(editor, spec);
+      return WriteRescueFile(editor, fileSpec);
     } catch (const Failure&) {
       // That place cannot take the file: the next one may.
       editor.files.CloseAllFiles();

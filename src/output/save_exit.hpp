@@ -1,7 +1,7 @@
 // Saving the text and leaving the editor.
 //
 //   SaveCommand       S: shows the file specification, then SaveUnderNewName
-//   SaveUnderNewName  asks for a new specification (Enter keeps it, X gives up) and saves
+//   SaveUnderNewName  asks for a new file specification (Enter keeps it, X gives up) and saves
 //   ExitCommand       X: asks whether the text was saved, then ends or starts afresh
 #pragma once
 

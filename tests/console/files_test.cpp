@@ -24,16 +24,16 @@ struct Files : ::testing::Test {
   TemporaryDirectory driveB;
   FileSystem files{driveA.path(), driveB.path()};
 
-  std::vector<Text> ReadAll(const std::string& spec) {
-    files.OpenForInput(spec);
+  std::vector<Text> ReadAll(const std::string& fileSpec) {
+    files.OpenForInput(fileSpec);
     std::vector<Text> lines;
     while (!files.AtEndOfFile())
       lines.push_back(files.ReadTextLine());
     files.CloseAllFiles();
     return lines;
   }
-  void Save(const std::string& spec, const std::vector<Text>& lines) {
-    files.OpenForOutput(spec);
+  void Save(const std::string& fileSpec, const std::vector<Text>& lines) {
+    files.OpenForOutput(fileSpec);
     for (const Text& line : lines)
       files.WriteTextLine(line);
     files.CloseAllFiles();
@@ -119,7 +119,7 @@ TEST_F(Files, NamesThatOpenNothing) {
   driveA.Write("Twin", "1");
   driveA.Write("TWIN", "2");
   struct Case {
-    std::string spec;
+    std::string fileSpec;
     ErrorCode code;
   };
   for (const Case& c : {Case{"missing.txt", ErrorCode::FileNotFound},
@@ -134,7 +134,7 @@ TEST_F(Files, NamesThatOpenNothing) {
                         {"pipe", ErrorCode::BadFileName},
                         {"bad\x01name", ErrorCode::BadFileName},
                         {Text(300, 'n'), ErrorCode::BadFileName}}) {
-    EXPECT_EQ(CodeOf([&] { files.OpenForInput(c.spec); }), c.code) << c.spec;
+    EXPECT_EQ(CodeOf([&] { files.OpenForInput(c.fileSpec); }), c.code) << c.fileSpec;
   }
   for (const Case& c : {Case{"what?.txt", ErrorCode::BadFileName},
                         {"*.*", ErrorCode::BadFileName},
@@ -143,7 +143,7 @@ TEST_F(Files, NamesThatOpenNothing) {
                         {"pipe", ErrorCode::BadFileName},
                         {"nodir/x", ErrorCode::FileNotFound},
                         {Text(300, 'n'), ErrorCode::BadFileName}}) {
-    EXPECT_EQ(CodeOf([&] { files.OpenForOutput(c.spec); }), c.code) << c.spec;
+    EXPECT_EQ(CodeOf([&] { files.OpenForOutput(c.fileSpec); }), c.code) << c.fileSpec;
   }
 }
 

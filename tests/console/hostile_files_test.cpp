@@ -35,8 +35,8 @@ struct HostileFiles : ::testing::Test {
     files.CloseAllFiles();
     return lines;
   }
-  Lines ReadAll(const std::string& spec) {
-    files.OpenForInput(spec);
+  Lines ReadAll(const std::string& fileSpec) {
+    files.OpenForInput(fileSpec);
     return ReadRest();
   }
 };
@@ -110,9 +110,10 @@ TEST_F(HostileFiles, DevicesAreRefusedAtOnce) {
   // A FIFO with a writer would deliver bytes; it is refused all the same.
   const int writer = ::open((driveA.path() / "fifo").c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
-  for (const char* spec : {"/dev/zero", "/dev/null", "A:/dev/urandom", "zero", "fifo"}) {
-    EXPECT_EQ(FailureOf([&] { files.OpenForInput(spec); }), ErrorCode::BadFileName) << spec;
-    EXPECT_EQ(FailureOf([&] { files.OpenForOutput(spec); }), ErrorCode::BadFileName) << spec;
+  for (const char* fileSpec : {"/dev/zero", "/dev/null", "A:/dev/urandom", "zero", "fifo"}) {
+    EXPECT_EQ(FailureOf([&] { files.OpenForInput(fileSpec); }), ErrorCode::BadFileName) << fileSpec;
+    EXPECT_EQ(FailureOf([&] { files.OpenForOutput(fileSpec); }), ErrorCode::BadFileName)
+        << fileSpec;
   }
   ::close(writer);
 }
