@@ -1,5 +1,6 @@
 # Thin layer over CMake: `make run` builds and starts the editor, `make test` runs every test
-# in a plain and in a sanitized build. Both install missing Debian packages first.
+# in a plain and in a sanitized build, `make bench` measures the terminal and sets QP beside
+# ed, nano and vim. All install missing Debian packages first.
 BUILD     ?= build
 SAN_BUILD ?= build-san
 JOBS      ?= $(shell nproc)
@@ -30,6 +31,7 @@ bench:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/terminal_bench
+	bench/compare --qp $(BUILD)/qp
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
