@@ -1,8 +1,9 @@
 # Thin layer over CMake: `make run` builds and starts the editor, `make test` runs every test
 # in a plain and in a sanitized build and then every fuzz target, `make fuzz` the fuzz targets
-# alone. All install missing Debian packages first. `make install` puts the program and its
-# manual page under PREFIX; `make deb` builds the Debian package qp_<version>_<arch>.deb here.
-# Neither needs what only the tests need.
+# alone, `make bench` measures the terminal and sets QP beside ed, nano and vim. All install
+# missing Debian packages first. `make install` puts the program and its manual page under
+# PREFIX; `make deb` builds the Debian package qp_<version>_<arch>.deb here. Neither needs what
+# only the tests need.
 BUILD        ?= build
 SAN_BUILD    ?= build-san
 FUZZ_BUILD   ?= build-fuzz
@@ -46,6 +47,7 @@ bench:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/terminal_bench
+	bench/compare --qp $(BUILD)/qp
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -24,7 +24,9 @@ namespace {
 constexpr char LineEndCode = 13;
 constexpr char LineFeedCode = 10;
 constexpr char EndOfFileCode = 26;
-constexpr std::size_t ChunkSize = 1 << 16;
+// Bytes read at once. Texts are small, so more reads cost nothing worth having while a larger
+// buffer would stay among the pages the program holds.
+constexpr std::size_t ChunkSize = 1 << 14;
 // No more of a file is read than this: many times what 999 lines of 255 characters take however
 // they end, and little enough that a huge file loads at once, even one of nothing but bytes 0,
 // which are dropped and so make no line however many there are.
@@ -165,10 +167,10 @@ bool HoldsLineEnd(int fd) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) Fail(ErrorCode::DeviceIoError);
     if (got == 0) return false;
-    for (ssize_t i = 0; i < got; ++i) {
-      if (chunk[i] == LineEndCode) return true;
-      if (chunk[i] == EndOfFileCode) return false;
-    }
+    const std::string_view bytes(chunk.data(), static_cast<std::size_t>(got));
+    const std::size_t lineEnd = bytes.find(LineEndCode);
+    const std::size_t endOfFile = bytes.find(EndOfFileCode);
+    if (lineEnd != endOfFile) return lineEnd < endOfFile;
     offset += got;
   }
 }
@@ -219,6 +221,18 @@ struct FileSystem::Input {
     return next < buffer.size() ? CodeOf(buffer[next]) : -1;
   }
   char Take() { return buffer[next++]; }
+  // How many of the bytes ahead, at most `limit` and all of them already read, are plain
+  // characters of a line: none of line feed, carriage return, 0 and 26.
+  std::size_t PlainRun(std::size_t limit) const {
+    const auto from = buffer.begin() + static_cast<std::ptrdiff_t>(next);
+    const auto to = from + static_cast<std::ptrdiff_t>(std::min(limit, buffer.size() - next));
+    return static_cast<std::size_t>(std::find_if(from, to,
+                                                 [](char c) {
+                                                   return c == LineFeedCode || c == LineEndCode ||
+                                                          c == '\0' || c == EndOfFileCode;
+                                                 }) -
+                                    from);
+  }
   void Refill() {
     buffer.resize(ChunkSize);
     next = 0;
@@ -350,6 +364,12 @@ Text FileSystem::ReadTextLine() {
   while (line.size() < MaxLineInput) {
     const int next = in.Peek();
     if (next < 0 || next == EndOfFileCode) break;
+    // Plain characters go over in one piece; only the codes the rules name are looked at alone.
+    if (const std::size_t run = in.PlainRun(MaxLineInput - line.size()); run > 0) {
+      line.append(in.buffer.data() + in.next, run);
+      in.next += run;
+      continue;
+    }
     const char c = in.Take();
     if (c == lineEnd) {
       if (!in.lineFeedEnds && in.Peek() == LineFeedCode) in.Take();
@@ -361,6 +381,8 @@ Text FileSystem::ReadTextLine() {
         in.Peek() == LineEndCode)
       line += in.Take();
   }
+  // A line read in pieces may have room to spare, and a whole text of them twice its size.
+  line.shrink_to_fit();
   return line;
 }
 

@@ -1,11 +1,12 @@
 #include "console/print_service.hpp"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <array>
 #include <memory>
-#include <sstream>
-#include <string>
+#include <ranges>
+#include <string_view>
 
 #include "console/failure.hpp"
 
@@ -23,42 +24,95 @@ constexpr const char* StateAttribute = "printer-state";
 constexpr std::string_view StoppedState = "5";
 constexpr const char* AcceptingAttribute = "printer-is-accepting-jobs";
 constexpr std::string_view Refusing = "false";
+constexpr const char* CupsLibrary = "libcups.so.2";
+
+// The functions of libcups in use. The library, and the two dozen libraries behind it, are
+// loaded when the first listing is printed: linked into the program they cost every start
+// several milliseconds and megabytes, most of all to those who never print.
+struct Cups {
+  decltype(&cupsServer) server;
+  decltype(&ippPort) port;
+  decltype(&cupsEncryption) encryption;
+  decltype(&httpConnect2) connect;
+  decltype(&httpSetTimeout) setTimeout;
+  decltype(&httpClose) close;
+  decltype(&cupsGetNamedDest) namedDestination;
+  decltype(&cupsFreeDests) freeDestinations;
+  decltype(&cupsGetOption) option;
+  decltype(&cupsCreateJob) createJob;
+  decltype(&cupsStartDocument) startDocument;
+  decltype(&cupsWriteRequestData) writeRequestData;
+  decltype(&cupsFinishDocument) finishDocument;
+};
+
+// A system without the library has no print service.
+template <typename Function>
+Function* Symbol(void* library, const char* name) {
+  void* address = dlsym(library, name);
+  if (address == nullptr) Fail(ErrorCode::DeviceTimeout);
+  return reinterpret_cast<Function*>(address);
+}
+
+// Loaded once, on first use; the library stays for the rest of the run.
+const Cups& LoadedCups() {
+  static const Cups cups = [] {
+    void* library = dlopen(CupsLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) Fail(ErrorCode::DeviceTimeout);
+    return Cups{
+        .server = Symbol<decltype(cupsServer)>(library, "cupsServer"),
+        .port = Symbol<decltype(ippPort)>(library, "ippPort"),
+        .encryption = Symbol<decltype(cupsEncryption)>(library, "cupsEncryption"),
+        .connect = Symbol<decltype(httpConnect2)>(library, "httpConnect2"),
+        .setTimeout = Symbol<decltype(httpSetTimeout)>(library, "httpSetTimeout"),
+        .close = Symbol<decltype(httpClose)>(library, "httpClose"),
+        .namedDestination = Symbol<decltype(cupsGetNamedDest)>(library, "cupsGetNamedDest"),
+        .freeDestinations = Symbol<decltype(cupsFreeDests)>(library, "cupsFreeDests"),
+        .option = Symbol<decltype(cupsGetOption)>(library, "cupsGetOption"),
+        .createJob = Symbol<decltype(cupsCreateJob)>(library, "cupsCreateJob"),
+        .startDocument = Symbol<decltype(cupsStartDocument)>(library, "cupsStartDocument"),
+        .writeRequestData = Symbol<decltype(cupsWriteRequestData)>(library, "cupsWriteRequestData"),
+        .finishDocument = Symbol<decltype(cupsFinishDocument)>(library, "cupsFinishDocument"),
+    };
+  }();
+  return cups;
+}
 
 struct CloseConnection {
-  void operator()(http_t* http) const { httpClose(http); }
+  void operator()(http_t* http) const { LoadedCups().close(http); }
 };
 using Connection = std::unique_ptr<http_t, CloseConnection>;
 
 struct FreeDestination {
-  void operator()(cups_dest_t* destination) const { cupsFreeDests(1, destination); }
+  void operator()(cups_dest_t* destination) const { LoadedCups().freeDestinations(1, destination); }
 };
 using Destination = std::unique_ptr<cups_dest_t, FreeDestination>;
 
-Connection Connect() {
-  Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+Connection Connect(const Cups& cups) {
+  Connection http(cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1,
                                PatienceMilliseconds, nullptr));
   if (!http) Fail(ErrorCode::DeviceTimeout);
   // Without this a silent server keeps every request waiting for a minute.
-  httpSetTimeout(http.get(), PatienceSeconds, nullptr, nullptr);
+  cups.setTimeout(http.get(), PatienceSeconds, nullptr, nullptr);
   return http;
 }
 
-Destination DefaultDestination(http_t* http) {
-  Destination destination(cupsGetNamedDest(http, nullptr, nullptr));
+Destination DefaultDestination(const Cups& cups, http_t* http) {
+  Destination destination(cups.namedDestination(http, nullptr, nullptr));
   if (!destination) Fail(ErrorCode::DeviceTimeout);
   return destination;
 }
 
 std::string_view Attribute(const cups_dest_t& destination, const char* name) {
-  const char* value = cupsGetOption(name, destination.num_options, destination.options);
+  const char* value = LoadedCups().option(name, destination.num_options, destination.options);
   return value == nullptr ? std::string_view() : value;
 }
 
+// Split without a string stream: one would bring the whole of the C++ locale machinery into
+// the program, two fifths of its code, for this one list.
 bool WantsPaper(std::string_view reasons) {
-  std::istringstream list{std::string(reasons)};
-  for (std::string reason; std::getline(list, reason, ',');)
+  for (const auto reason : std::views::split(reasons, ','))
     for (std::string_view paper : PaperReasons)
-      if (reason.starts_with(paper)) return true;
+      if (std::string_view(reason.begin(), reason.end()).starts_with(paper)) return true;
   return false;
 }
 
@@ -69,22 +123,24 @@ void CheckReady(const cups_dest_t& destination) {
     Fail(ErrorCode::DeviceFault);
 }
 
-void SendJob(http_t* http, const char* printer, std::string_view listing) {
-  const int job = cupsCreateJob(http, printer, JobTitle, 0, nullptr);
+void SendJob(const Cups& cups, http_t* http, const char* printer, std::string_view listing) {
+  const int job = cups.createJob(http, printer, JobTitle, 0, nullptr);
   if (job == 0 ||
-      cupsStartDocument(http, printer, job, JobTitle, CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE ||
-      cupsWriteRequestData(http, listing.data(), listing.size()) != HTTP_STATUS_CONTINUE ||
-      cupsFinishDocument(http, printer) != IPP_STATUS_OK)
+      cups.startDocument(http, printer, job, JobTitle, CUPS_FORMAT_RAW, 1) !=
+          HTTP_STATUS_CONTINUE ||
+      cups.writeRequestData(http, listing.data(), listing.size()) != HTTP_STATUS_CONTINUE ||
+      cups.finishDocument(http, printer) != IPP_STATUS_OK)
     Fail(ErrorCode::DeviceFault);
 }
 
 }  // namespace
 
 void SendToPrintService(std::string_view listing) {
-  const Connection http = Connect();
-  const Destination destination = DefaultDestination(http.get());
+  const Cups& cups = LoadedCups();
+  const Connection http = Connect(cups);
+  const Destination destination = DefaultDestination(cups, http.get());
   CheckReady(*destination);
-  SendJob(http.get(), destination->name, listing);
+  SendJob(cups, http.get(), destination->name, listing);
 }
 
 }  // namespace qp

@@ -115,7 +115,9 @@ bool Present(const char* capability) {
 Terminal::Terminal(const TerminalOptions& options)
     : output_(options.output ? options.output : stdout) {
   if (openScreen != nullptr) throw TerminalError("a terminal is already open");
-  std::setlocale(LC_ALL, "");
+  // Of the user's locale only the character set matters, to ncurses and to the glyphs; the
+  // other categories would only be read from disk at every start.
+  std::setlocale(LC_CTYPE, "");
   glyphs_ = LocaleIsUtf8();
   std::FILE* input = options.input ? options.input : stdin;
   inputFd_ = fileno(input);

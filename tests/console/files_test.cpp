@@ -81,6 +81,21 @@ TEST_F(Files, TextFileFormat) {
   }
 }
 
+// Lines of every length up to 254, over more bytes than a read ahead holds, so that lines and
+// their line ends fall across its edges.
+TEST_F(Files, LongTextsReadBackAsWritten) {
+  std::vector<Text> lines;
+  Text lineFeedEnded;
+  for (int n = 0; n < 1500; ++n) {
+    lines.push_back(Text(static_cast<std::size_t>(n % 255), static_cast<char>('a' + n % 26)));
+    lineFeedEnded += lines.back() + "\n";
+  }
+  Save("CRLF", lines);
+  EXPECT_EQ(ReadAll("CRLF"), lines);
+  driveA.Write("LF", lineFeedEnded);
+  EXPECT_EQ(ReadAll("LF"), lines);
+}
+
 TEST_F(Files, SavedBytes) {
   Save("OUT", {"a", "", "bc", "\r\x1a\n"});
   EXPECT_EQ(driveA.Read("OUT"), "a\r\n\r\nbc\r\n\r\x1a\n\r\n\x1a");
