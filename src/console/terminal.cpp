@@ -280,15 +280,18 @@ void Terminal::AwaitKey(Screen& screen, std::chrono::milliseconds patience) {
     pollfd input{inputFd_, POLLIN, 0};
     const int ready = ::poll(&input, 1, wait);
     if (EndingSignal() != 0) return;
-    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      // The terminal is gone; end as when it says so with a hang-up.
+    // Input, or a signal such as a resize, which ncurses reports as a key.
+    bool read = false;
+    for (Arrival arrival; (arrival = Read()) != Arrival::Nothing; read = true)
+      if (arrival == Arrival::Resize) Show(screen);
+    if (!keys_.empty()) return;
+    // Hung up, or readable with nothing to read (the end of a file or pipe given as input):
+    // the terminal is gone, and every wait would wake at once for ever. The program ends as
+    // when the terminal says so with a hang-up.
+    if (ready > 0 && ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || !read)) {
       std::raise(SIGHUP);
       return;
     }
-    // Input, or a signal such as a resize, which ncurses reports as a key.
-    for (Arrival arrival; (arrival = Read()) != Arrival::Nothing;)
-      if (arrival == Arrival::Resize) Show(screen);
-    if (!keys_.empty()) return;
   }
 }
 

@@ -5,7 +5,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temporary_directory.hpp"
@@ -15,13 +18,16 @@ extern char** environ;
 namespace qp {
 namespace {
 
+constexpr auto Patience = std::chrono::seconds(5);
+
 struct Outcome {
   int status = -1;     // the exit status, or -1 when the program did not exit by itself
+  int signal = 0;      // the signal that ended it, if one did
   std::string output;  // what it wrote on standard output
   std::string errors;  // what it wrote on standard error
 };
 
-Outcome Invoke(std::vector<std::string> arguments) {
+Outcome Invoke(std::vector<std::string> arguments, const std::string& term = "no-such-terminal") {
   test::TemporaryDirectory folder;
   const std::string output = (folder.path() / "output").string();
   const std::string errors = (folder.path() / "errors").string();
@@ -36,7 +42,7 @@ Outcome Invoke(std::vector<std::string> arguments) {
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
-  std::vector<std::string> settings = {"TERM=no-such-terminal", "LANG=C.UTF-8"};
+  std::vector<std::string> settings = {"TERM=" + term, "LANG=C.UTF-8"};
   std::vector<char*> envp;
   for (std::string& setting : settings)
     envp.push_back(setting.data());
@@ -47,9 +53,19 @@ Outcome Invoke(std::vector<std::string> arguments) {
   const int spawned = posix_spawn(&pid, QP_PROGRAM, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return outcome;
+  // A program that hangs is ended, so that the test fails instead of waiting for ever.
   int status = 0;
-  waitpid(pid, &status, 0);
+  const auto deadline = std::chrono::steady_clock::now() + Patience;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return outcome;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   outcome.output = folder.Read("output");
   outcome.errors = folder.Read("errors");
   return outcome;
@@ -81,6 +97,13 @@ TEST(CommandLine, WithoutArgumentsTheTerminalIsNeeded) {
   // library keeps from its failed start is reported after it.
   EXPECT_TRUE(editor.errors.starts_with("qp: cannot use the terminal of type no-such-terminal\n"))
       << editor.errors;
+}
+
+// Input that has ended (here /dev/null) is a terminal that has gone: the program ends as on a
+// hang-up instead of waking at once for ever.
+TEST(CommandLine, InputThatHasEndedEndsTheProgramAsAHangUp) {
+  const Outcome editor = Invoke({}, "xterm-256color");
+  EXPECT_EQ(editor.signal, SIGHUP);
 }
 
 }  // namespace
