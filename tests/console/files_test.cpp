@@ -11,6 +11,7 @@
 #include "console/clock.hpp"
 #include "console/failure.hpp"
 #include "console/screen.hpp"
+#include "support/failure_of.hpp"
 #include "support/screen_rows.hpp"
 #include "support/temporary_directory.hpp"
 
@@ -40,15 +41,7 @@ struct Files : ::testing::Test {
   }
 };
 
-ErrorCode CodeOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const Failure& failure) {
-    return failure.code;
-  }
-  ADD_FAILURE() << "no failure";
-  return ErrorCode{};
-}
+using test::FailureCodeOf;
 
 TEST_F(Files, TextFileFormat) {
   using Lines = std::vector<Text>;
@@ -149,7 +142,7 @@ TEST_F(Files, NamesThatOpenNothing) {
                         {"pipe", ErrorCode::BadFileName},
                         {"bad\x01name", ErrorCode::BadFileName},
                         {Text(300, 'n'), ErrorCode::BadFileName}}) {
-    EXPECT_EQ(CodeOf([&] { files.OpenForInput(c.fileSpec); }), c.code) << c.fileSpec;
+    EXPECT_EQ(FailureCodeOf([&] { files.OpenForInput(c.fileSpec); }), c.code) << c.fileSpec;
   }
   for (const Case& c : {Case{"what?.txt", ErrorCode::BadFileName},
                         {"*.*", ErrorCode::BadFileName},
@@ -158,7 +151,7 @@ TEST_F(Files, NamesThatOpenNothing) {
                         {"pipe", ErrorCode::BadFileName},
                         {"nodir/x", ErrorCode::FileNotFound},
                         {Text(300, 'n'), ErrorCode::BadFileName}}) {
-    EXPECT_EQ(CodeOf([&] { files.OpenForOutput(c.fileSpec); }), c.code) << c.fileSpec;
+    EXPECT_EQ(FailureCodeOf([&] { files.OpenForOutput(c.fileSpec); }), c.code) << c.fileSpec;
   }
 }
 
@@ -198,7 +191,7 @@ TEST_F(Files, FullDiskLeavesTheOldFileAsItWas) {
   if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
   driveA.Write("KEEP.TXT", "precious\r\n\x1a");
   files.OpenForOutput("KEEP.TXT");
-  const ErrorCode code = CodeOf([&] {
+  const ErrorCode code = FailureCodeOf([&] {
     for (int n = 0; n < 2000; ++n)
       files.WriteTextLine(Text(200, 'x'));
     files.CloseAllFiles();
@@ -213,7 +206,7 @@ TEST_F(Files, ReadOnlyDiskIsWriteProtected) {
   Mounted disk(driveA.path(), "size=64k");
   if (!disk.ok()) GTEST_SKIP() << "mounting a read-only disk needs root";
   disk.MakeReadOnly();
-  EXPECT_EQ(CodeOf([&] { files.OpenForOutput("NEW.TXT"); }), ErrorCode::WriteProtected);
+  EXPECT_EQ(FailureCodeOf([&] { files.OpenForOutput("NEW.TXT"); }), ErrorCode::WriteProtected);
 }
 
 TEST_F(Files, ListDirectoryShowsSixEntriesToARow) {
@@ -232,10 +225,11 @@ TEST_F(Files, ListDirectoryShowsSixEntriesToARow) {
 
 TEST_F(Files, ListingAnEmptyDriveFailsAndShowsNothing) {
   Screen screen;
-  EXPECT_EQ(CodeOf([&] { files.ListDirectory(screen, "B:*.*"); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(FailureCodeOf([&] { files.ListDirectory(screen, "B:*.*"); }), ErrorCode::FileNotFound);
   EXPECT_EQ(test::ShownRow(screen, 1), "");
   FileSystem nowhere("/nonexistent-drive", "/nonexistent-drive");
-  EXPECT_EQ(CodeOf([&] { nowhere.ListDirectory(screen, "A:*.*"); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(FailureCodeOf([&] { nowhere.ListDirectory(screen, "A:*.*"); }),
+            ErrorCode::DiskNotReady);
 }
 
 TEST(TimeOfDay, RoundsToTheNearestSecond) {

@@ -14,6 +14,7 @@
 #include "console/failure.hpp"
 #include "console/files.hpp"
 #include "console/screen.hpp"
+#include "support/failure_of.hpp"
 #include "support/screen_rows.hpp"
 #include "support/temporary_directory.hpp"
 
@@ -50,15 +51,7 @@ Text Codes(int first, int last) {
   }
 }
 
-ErrorCode FailureOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const Failure& failure) {
-    return failure.code;
-  }
-  ADD_FAILURE() << "no failure";
-  return ErrorCode{};
-}
+using test::FailureCodeOf;
 
 TEST_F(HostileFiles, BinaryBytesReadAsLinesWithinTheLimits) {
   struct Case {
@@ -111,8 +104,9 @@ TEST_F(HostileFiles, DevicesAreRefusedAtOnce) {
   const int writer = ::open((driveA.path() / "fifo").c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   for (const char* fileSpec : {"/dev/zero", "/dev/null", "A:/dev/urandom", "zero", "fifo"}) {
-    EXPECT_EQ(FailureOf([&] { files.OpenForInput(fileSpec); }), ErrorCode::BadFileName) << fileSpec;
-    EXPECT_EQ(FailureOf([&] { files.OpenForOutput(fileSpec); }), ErrorCode::BadFileName)
+    EXPECT_EQ(FailureCodeOf([&] { files.OpenForInput(fileSpec); }), ErrorCode::BadFileName)
+        << fileSpec;
+    EXPECT_EQ(FailureCodeOf([&] { files.OpenForOutput(fileSpec); }), ErrorCode::BadFileName)
         << fileSpec;
   }
   ::close(writer);
@@ -152,7 +146,7 @@ TEST_F(HostileFiles, NamesUpToTheLimitOfTheFileSystemSaveAndLoad) {
   files.WriteTextLine("kept");
   files.CloseAllFiles();
   EXPECT_EQ(ReadAll(longest), Lines{"kept"});
-  EXPECT_EQ(FailureOf([&] { files.OpenForOutput(longest + 'n'); }), ErrorCode::BadFileName);
+  EXPECT_EQ(FailureCodeOf([&] { files.OpenForOutput(longest + 'n'); }), ErrorCode::BadFileName);
 }
 
 TEST_F(HostileFiles, ControlCharactersInNamesOnDiskDoNotStirTheListing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/failure.hpp"
+#include "support/failure_of.hpp"
 
 namespace qp {
 namespace {
@@ -38,12 +39,7 @@ TEST(RoundToInteger, HalvesGoAwayFromZero) {
 
 TEST(RoundToInteger, OutsideSixteenBitsFailsWith6) {
   for (double number : {32767.5, -32768.5, 9e9, 1e308 * 10, TextToNumber("1e999")}) {
-    try {
-      RoundToInteger(number);
-      ADD_FAILURE() << number << " was accepted";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.code, ErrorCode::Overflow);
-    }
+    EXPECT_EQ(test::FailureCodeOf([&] { RoundToInteger(number); }), ErrorCode::Overflow) << number;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "console/failure.hpp"
 #include "console/screen.hpp"
+#include "support/failure_of.hpp"
 #include "support/screen_rows.hpp"
 
 namespace qp {
@@ -147,12 +148,8 @@ TEST(PrintFormatted, EmptyTextsFillTheirFieldsWithBlanks) {
 
 TEST(PrintFormatted, TypeMismatchFailsWith13) {
   Screen screen;
-  try {
-    PrintFormatted(screen, "###", {Text("x")});
-    FAIL() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code, ErrorCode::TypeMismatch);
-  }
+  EXPECT_EQ(test::FailureCodeOf([&] { PrintFormatted(screen, "###", {Text("x")}); }),
+            ErrorCode::TypeMismatch);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "lineedit/key_loop.hpp"
 #include "support/editor_fixture.hpp"
 #include "support/expected_rows.hpp"
+#include "support/failure_of.hpp"
 
 namespace qp {
 namespace {
@@ -251,13 +252,10 @@ TEST_F(Edit, ANewTextOverTheLongestTextFailsAndKeepsTheLine) {
   Hold({longest});
   editor.CurrentLine = 1;
   keys.Add({"Xy"});
-  try {
-    EditCommand(editor);
-    ADD_FAILURE() << "the edit went on";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code, ErrorCode::IllegalArgument);
-    EXPECT_EQ(failure.location, static_cast<int>(ErrorLocation::EditJoin));
-  }
+  const auto failure = test::FailureOf([&] { EditCommand(editor); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code, ErrorCode::IllegalArgument);
+  EXPECT_EQ(failure->location, static_cast<int>(ErrorLocation::EditJoin));
   EXPECT_EQ(Lines(), (std::vector<Text>{longest}));
 }
 
