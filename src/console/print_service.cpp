@@ -3,9 +3,9 @@
 #include <cups/cups.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
-#include <ranges>
 #include <string_view>
 
 #include "console/failure.hpp"
@@ -107,12 +107,16 @@ std::string_view Attribute(const cups_dest_t& destination, const char* name) {
   return value == nullptr ? std::string_view() : value;
 }
 
-// Split without a string stream: one would bring the whole of the C++ locale machinery into
-// the program, two fifths of its code, for this one list.
+// Split by hand: a string stream would bring the whole of the C++ locale machinery into the
+// program, two fifths of its code, for this one list.
 bool WantsPaper(std::string_view reasons) {
-  for (const auto reason : std::views::split(reasons, ','))
+  for (std::size_t start = 0; start <= reasons.size();) {
+    const std::size_t comma = std::min(reasons.find(',', start), reasons.size());
+    const std::string_view reason = reasons.substr(start, comma - start);
     for (std::string_view paper : PaperReasons)
-      if (std::string_view(reason.begin(), reason.end()).starts_with(paper)) return true;
+      if (reason.starts_with(paper)) return true;
+    start = comma + 1;
+  }
   return false;
 }
 
