@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/expected_rows.hpp"
+#include "support/leave_program.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/tmux.hpp"
 
@@ -34,12 +35,7 @@ TEST(Program, NewFileAddInsertSaveAndLeave) {
   tmux.Press("Enter");
   tmux.Type("LETTER.TXT");
   tmux.Press("Enter");
-  tmux.Type("x");
-  tmux.Press("Enter");
-  tmux.Type("y");
-  ASSERT_TRUE(tmux.WaitForText("Run again (Y/N)? -->"));
-  tmux.Type("n");
-  ASSERT_EQ(tmux.ExitStatus(), 0) << Dump(tmux.Capture());
+  ASSERT_TRUE(LeaveProgram(tmux));
 
   EXPECT_EQ(drive.Read("LETTER.TXT"),
             "first line\r\ninserted\r\nsecond line\r\nthird line\r\n\x1a");

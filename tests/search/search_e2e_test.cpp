@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/expected_rows.hpp"
+#include "support/leave_program.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/tmux.hpp"
 
@@ -66,12 +67,7 @@ TEST(Program, QuotedCapitalsConvertedFromTheReplaceMenuAreSaved) {
   tmux.Press("Enter");
   ASSERT_TRUE(tmux.WaitForText("New Filespec to SAVE or <Enter>:"));
   tmux.Press("Enter");
-  tmux.Type("x");
-  tmux.Press("Enter");
-  tmux.Type("y");
-  ASSERT_TRUE(tmux.WaitForText("Run again (Y/N)? -->"));
-  tmux.Type("n");
-  ASSERT_EQ(tmux.ExitStatus(), 0) << Dump(tmux.Capture());
+  ASSERT_TRUE(LeaveProgram(tmux));
 
   EXPECT_EQ(drive.Read("SINE.BAS"), ConvertedSineWave);
 }
