@@ -194,9 +194,11 @@ Text DirectoryEntry(std::string fileName) {
 // The new file beside the target while it is written: hidden, and within the longest name the
 // file system takes, however long the target's own name is.
 std::string TemporaryName(const fs::path& target) {
-  std::string name = "." + target.filename().string();
-  name.resize(std::min(name.size(), NAME_MAX - TemporarySuffix.size()));
-  return name + std::string(TemporarySuffix);
+  const std::string base = target.filename().string();
+  std::string name(1, '.');
+  name.append(base, 0, NAME_MAX - TemporarySuffix.size() - name.size());
+  name += TemporarySuffix;
+  return name;
 }
 
 bool MatchesPattern(const std::string& pattern, const std::string& name) {
@@ -424,7 +426,10 @@ fs::path FileSystem::OpenForRescue(std::string_view fileSpec) {
   for (int number = 0; number <= MaxRescueNumber; ++number) {
     fs::path path = base;
     path += RescueExtension;
-    if (number > 0) path += "." + std::to_string(number);
+    if (number > 0) {
+      path += '.';
+      path += std::to_string(number);
+    }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) FailWith(WriteCode, errno);

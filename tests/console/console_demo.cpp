@@ -43,8 +43,10 @@ void DrawCodeChart(Screen& screen) {
 
 void ShowKey(Screen& screen, long count, const qp::Key& key) {
   std::string report = "KEY " + std::to_string(count) + ":";
-  for (char c : key)
-    report += " " + std::to_string(qp::CodeOf(c));
+  for (char c : key) {
+    report += ' ';
+    report += std::to_string(qp::CodeOf(c));
+  }
   ClearRow(screen, Screen::Rows);
   Write(screen, Screen::Rows, 1, report);
   screen.SetCell(Screen::Rows, Screen::Columns, 219);  // the bottom right cell is the hardest

@@ -50,8 +50,10 @@ std::vector<std::string> Wrapped(std::vector<std::string> options) {
 
 std::string CodesOf(const Key& key) {
   std::string codes;
-  for (char c : key)
-    codes += (codes.empty() ? "" : " ") + std::to_string(CodeOf(c));
+  for (char c : key) {
+    if (!codes.empty()) codes += ' ';
+    codes += std::to_string(CodeOf(c));
+  }
   return codes;
 }
 
@@ -93,7 +95,11 @@ struct Demo {
   ::testing::AssertionResult Reports(std::string_view tmuxKey, const std::string& codes,
                                      bool literal = false) {
     literal ? tmux.Type(tmuxKey) : tmux.Press(tmuxKey);
-    return tmux.WaitForText("KEY " + std::to_string(++keys) + ": " + codes);
+    std::string report = "KEY ";
+    report += std::to_string(++keys);
+    report += ": ";
+    report += codes;
+    return tmux.WaitForText(report);
   }
 
   Tmux tmux;

@@ -70,14 +70,20 @@ TEST(ConvertQuotedCase, LowersCapitalsInsideQuotesButForWordStarts) {
 // blank and followed by two, or each code right-aligned in three columns and a blank.
 std::string CharacterRow(const Text& line, std::size_t first, std::size_t last) {
   std::string row;
-  for (std::size_t j = first; j <= last; ++j)
-    row += " " + line.substr(j - 1, 1) + "  ";
+  for (std::size_t j = first; j <= last; ++j) {
+    row += ' ';
+    row += line[j - 1];
+    row += "  ";
+  }
   return row.substr(0, row.find_last_not_of(' ') + 1);
 }
 std::string CodeRow(const Text& line, std::size_t first, std::size_t last) {
   std::string row;
-  for (std::size_t j = first; j <= last; ++j)
-    row += " " + std::to_string(CodeOf(line[j - 1])) + " ";
+  for (std::size_t j = first; j <= last; ++j) {
+    row += ' ';
+    row += std::to_string(CodeOf(line[j - 1]));
+    row += ' ';
+  }
   return row.substr(0, row.size() - 1);
 }
 

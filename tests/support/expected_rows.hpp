@@ -30,9 +30,13 @@ inline Rows HelpBox() {
 
 // A line of the text as ShowCurrentLine shows it: "[ 12] ▌" and its text.
 inline std::string LineRow(int number, const std::string& text) {
-  std::string digits = std::to_string(number);
-  return "[" + std::string(3 - std::min<std::size_t>(3, digits.size()), ' ') + digits + "] ▌" +
-         text;
+  const std::string digits = std::to_string(number);
+  std::string row(1, '[');
+  row.append(3 - std::min<std::size_t>(3, digits.size()), ' ');
+  row += digits;
+  row += "] ▌";
+  row += text;
+  return row;
 }
 
 // Line `number` of HoldNumbered, as shown.

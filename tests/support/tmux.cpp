@@ -53,6 +53,14 @@ Rows SplitRows(const std::string& text) {
   return rows;
 }
 
+// A text in double quotes, for a failure message.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 }  // namespace
 
 Tmux::Tmux(const std::vector<std::string>& command, TmuxOptions options) {
@@ -188,7 +196,7 @@ Rows Tmux::CaptureWithHistory() const {
           if (row.find(text) != std::string::npos) return true;
         return false;
       },
-      "\"" + std::string(text) + "\"", patience);
+      Quoted(text), patience);
 }
 
 std::optional<int> Tmux::ExitStatus(std::chrono::milliseconds patience) {
