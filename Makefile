@@ -3,7 +3,8 @@
 # alone, `make bench` measures the terminal and sets QP beside ed, nano and vim. All install
 # missing Debian packages first. `make install` puts the program and its manual page under
 # PREFIX; `make deb` builds the Debian package qp_<version>_<arch>.deb here. Neither needs what
-# only the tests need.
+# only the tests need. On a machine without make, ./run and ./test install it and the rest
+# first, then call `make run` and `make test`.
 BUILD        ?= build
 SAN_BUILD    ?= build-san
 FUZZ_BUILD   ?= build-fuzz
@@ -11,6 +12,8 @@ DEB_BUILD    ?= build-deb
 FUZZ_SECONDS ?= 60
 PREFIX       ?= /usr/local
 JOBS         ?= $(shell nproc)
+# The project's own builds: the tests, the sanitizer and the fuzz builds stop at any warning.
+STRICT       := -DQP_WARNINGS_AS_ERRORS=ON
 
 .PHONY: all build run test fuzz bench install deb format clean
 
@@ -26,10 +29,10 @@ run: build
 
 test:
 	tools/ensure-packages build test fuzz
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(STRICT)
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQP_SANITIZE=ON
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQP_SANITIZE=ON $(STRICT)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz
@@ -38,7 +41,7 @@ test:
 fuzz:
 	tools/ensure-packages build fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DQP_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+	  -DQP_FUZZ=ON -DBUILD_TESTING=OFF $(STRICT)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	tools/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
