@@ -3,6 +3,7 @@
 //   PollKey      the waiting key or an empty key, at once
 //   AwaitKey     shows the screen and sleeps until a key may be waiting
 //   ReadKey      polls until a key is waiting, showing nothing
+//   KeepUp       between the steps of long work: ending signals, and the screen now and then
 //   Beats        how long a flickering marker is shown and hidden
 #pragma once
 
@@ -35,6 +36,13 @@ inline void AwaitKey(Console& console, std::chrono::milliseconds patience) {
   ThrowIfEnding();
   console.keys.AwaitKey(console.screen, patience);
   ThrowIfEnding();
+}
+
+// Called between the steps of long work (a load, a replacement, a search, ...): an ending
+// signal ends the work at once, and the terminal shows its progress now and then.
+inline void KeepUp(Console& console) {
+  ThrowIfEnding();
+  console.keys.KeepShowing(console.screen);
 }
 
 inline Key ReadKey(Console& console) {

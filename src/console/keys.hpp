@@ -61,6 +61,9 @@ class KeySource {
   virtual void AwaitKey(Screen& screen, std::chrono::milliseconds patience) = 0;
   // Shows the screen and lets a moment pass, reading nothing; a waiting key cuts it short.
   virtual void Pause(Screen& screen, std::chrono::milliseconds moment) { AwaitKey(screen, moment); }
+  // Called between the steps of long work: shows the screen now and then, so that the work
+  // is seen to go on. Reads nothing.
+  virtual void KeepShowing(Screen&) {}
 };
 
 }  // namespace qp
