@@ -13,6 +13,8 @@ namespace {
 // Said once the terminal is restored, so that it stays in view with the last screen.
 constexpr std::string_view GlyphsHint =
     "qp: for the PC's glyphs, not ASCII, run qp in a UTF-8 locale such as C.UTF-8";
+constexpr std::string_view LostMessage = "qp: the text could not be kept";
+constexpr int FailureStatus = 1;
 
 }  // namespace
 
@@ -20,6 +22,7 @@ int main(int argc, char* argv[]) {
   if (const auto status = qp::AnswerCommandLine(argc, argv)) return *status;
   qp::CatchEndingSignals();
   qp::ProgramEnd end;
+  qp::Rescues rescues;
   bool glyphsShown = true;
   try {
     qp::Terminal terminal;
@@ -27,18 +30,21 @@ int main(int argc, char* argv[]) {
     qp::FileSystem files = qp::FileSystem::ForUser();
     qp::Editor editor(console, files, qp::SendToPrintService);
     end = qp::RunProgram(editor);
+    rescues = editor.rescues;
     terminal.CloseShowing(console.screen);
     glyphsShown = terminal.ShowsGlyphs();
   } catch (const qp::TerminalError& error) {
     std::fprintf(stderr, "qp: %s\n", error.what());
-    return 1;
+    return FailureStatus;
   }
   if (!glyphsShown) std::printf("%.*s\n", static_cast<int>(GlyphsHint.size()), GlyphsHint.data());
-  if (end.keptIn) std::printf("qp: the text is kept in %s\n", end.keptIn->c_str());
+  for (const auto& path : rescues.keptIn)
+    std::printf("qp: the text is kept in %s\n", path.c_str());
+  if (rescues.lost) std::printf("%.*s\n", static_cast<int>(LostMessage.size()), LostMessage.data());
   if (end.signal != 0) {
     // Whoever sent the signal learns that it took effect.
     std::signal(end.signal, SIG_DFL);
     std::raise(end.signal);
   }
-  return 0;
+  return rescues.lost ? FailureStatus : 0;
 }

@@ -419,10 +419,9 @@ void FileSystem::OpenForOutput(std::string_view fileSpec) {
   output_ = std::move(output);
 }
 
-fs::path FileSystem::OpenForRescue(std::string_view fileSpec) {
+fs::path FileSystem::OpenForRescue(const fs::path& base) {
   if (output_) output_->Drop();
   output_.reset();
-  const fs::path base = PathOf(fileSpec);
   for (int number = 0; number <= MaxRescueNumber; ++number) {
     fs::path path = base;
     path += RescueExtension;

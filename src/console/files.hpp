@@ -50,10 +50,13 @@ class FileSystem {
   // old file; one whose writing failed is dropped, leaving the old file as it was.
   void CloseAllFiles();
 
-  // Opens a new file, written like OpenForOutput's, named after the file specification with .SAV
-  // (.SAV.1, .SAV.2, ... when taken). It is created, never found: exclusively, readable by the
-  // user alone and never through a symbolic link. Returns its path.
-  std::filesystem::path OpenForRescue(std::string_view fileSpec);
+  // Opens a new file, written like OpenForOutput's, named `base` with .SAV added (.SAV.1,
+  // .SAV.2, ... when taken). It is created, never found: exclusively, readable by the user
+  // alone and never through a symbolic link. Returns its path.
+  std::filesystem::path OpenForRescue(const std::filesystem::path& base);
+
+  // The file a file specification names on the drives; fails with 64 for a bad name.
+  std::filesystem::path PathOf(std::string_view fileSpec) const;
 
   void ListDirectory(OutputChannel& out, std::string_view pattern);
 
@@ -65,7 +68,6 @@ class FileSystem {
     Text name;                        // the rest of the file specification, as UTF-8
   };
   Place DriveOf(std::string_view fileSpec) const;
-  std::filesystem::path PathOf(std::string_view fileSpec) const;
 
   std::filesystem::path driveA_;
   std::filesystem::path driveB_;

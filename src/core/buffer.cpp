@@ -6,11 +6,13 @@
 namespace qp {
 
 void AppendLine(EditorState& state, Text text) {
+  state.TextChanged = true;
   ++state.LineCount;
   state.TextBuffer[state.LineCount] = std::move(text);
 }
 
 void InsertLineAfter(EditorState& state, int n, Text text) {
+  state.TextChanged = true;
   auto& slots = state.TextBuffer;
   std::move_backward(slots.begin() + n + 1, slots.begin() + state.LineCount + 1,
                      slots.begin() + state.LineCount + 2);
@@ -19,13 +21,15 @@ void InsertLineAfter(EditorState& state, int n, Text text) {
 }
 
 void DeleteLine(EditorState& state, int n) {
+  state.TextChanged = true;
   auto& slots = state.TextBuffer;
   std::move(slots.begin() + n + 1, slots.begin() + state.LineCount + 1, slots.begin() + n);
   --state.LineCount;
 }
 
-std::vector<Text> LinesOf(const EditorState& state) {
-  return {state.TextBuffer.begin() + 1, state.TextBuffer.begin() + state.LineCount + 1};
+Text& LineToChange(EditorState& state, int n) {
+  state.TextChanged = true;
+  return state.TextBuffer[n];
 }
 
 long FreeSpace(const EditorState& state) {

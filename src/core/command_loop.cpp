@@ -154,11 +154,11 @@ ProgramEnd RunProgram(Editor& editor, Continuation from) {
     } catch (const Failure& failure) {
       next = ErrorHandler(editor, failure);
     } catch (const BreakKey&) {
-      end.keptIn = KeepText(editor);
+      KeepText(editor);
       next = EndProgram(editor);
     } catch (const EndRequest& request) {
       end.signal = request.signal;
-      end.keptIn = KeepText(editor);
+      KeepText(editor);
       next = EndProgram(editor);
     }
   }

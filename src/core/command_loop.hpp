@@ -7,17 +7,13 @@
 //   ShowFreeSpace  the K command
 #pragma once
 
-#include <filesystem>
-#include <optional>
-
 #include "core/continuation.hpp"
 #include "core/editor.hpp"
 
 namespace qp {
 
 struct ProgramEnd {
-  int signal = 0;                               // the signal that ended the program; 0: the user
-  std::optional<std::filesystem::path> keptIn;  // where the text was kept as it ended
+  int signal = 0;  // the signal that ended the program; 0: the user
 };
 
 ProgramEnd RunProgram(Editor& editor, Continuation from = Continuation::StartAfresh);

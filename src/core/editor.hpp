@@ -9,7 +9,7 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -39,9 +39,17 @@ struct EditorState {
   LineNumber CopyTarget = 0;   // the line after which the last copy went; 0 at the start
   Text CountDigits;            // digits of a count typed in the line editor, 0 to 3 of them
   int RepeatCount = 0;         // the value of CountDigits, 0 to 999; 0 when none is pending
-  // The lines as last loaded from or saved to a file; none when the text never was, or was
-  // merged since. A text that equals them needs no keeping when the program must end.
-  std::optional<std::vector<Text>> StoredText;
+  // Whether a line was added, removed or changed since the text was last loaded from or saved
+  // to a file; a new text counts as changed from its first line on. A text that has not
+  // changed needs no keeping when the program must end.
+  bool TextChanged = false;
+};
+
+// Where the texts that had to be kept during a run went: told when the program ends, so kept
+// across restarts.
+struct Rescues {
+  std::vector<std::filesystem::path> keptIn;  // the .SAV files written, in order
+  bool lost = false;                          // a text that needed keeping found no place
 };
 
 struct Editor : EditorState {
@@ -50,6 +58,7 @@ struct Editor : EditorState {
   Console& console;   // the screen and the keyboard
   FileSystem& files;  // the drives
   PrintSink printer;  // the printer: takes each finished listing as one job
+  Rescues rescues;    // not part of the state: a restart keeps it
   Screen& screen() { return console.screen; }
 };
 

@@ -1,23 +1,47 @@
 #include "core/rescue.hpp"
 
 #include <string_view>
+#include <system_error>
 
 #include "console/failure.hpp"
-#include "core/buffer.hpp"
 
 namespace qp {
 namespace {
+namespace fs = std::filesystem;
 
 constexpr std::string_view RescueNameOnDriveA = "A:QP";
 constexpr std::string_view RescueNameOnDriveB = "B:QP";
+constexpr std::string_view RescueName = "QP";
 
 bool NeedsKeeping(const Editor& editor) {
-  return editor.LineCount > 0 && editor.StoredText != LinesOf(editor);
+  return editor.LineCount > 0 && editor.TextChanged;
 }
 
-std::filesystem::path WriteRescueFile(Editor& editor, std::string_view fileSpec) {
+// Where a .SAV file may go, best first, each as the path the extension is added to.
+std::vector<fs::path> RescuePlaces(const Editor& editor) {
+  std::vector<fs::path> places;
+  fs::path name(RescueName);
+  for (std::string_view fileSpec :
+       {std::string_view(editor.FileSpec), RescueNameOnDriveA, RescueNameOnDriveB}) {
+    if (fileSpec.empty()) continue;
+    try {
+      places.push_back(editor.files.PathOf(fileSpec));
+    } catch (const Failure&) {
+      continue;  // not a name that leads anywhere
+    }
+    if (fileSpec == editor.FileSpec) name = places.back().filename();
+  }
+  // The last resort, when no drive can take the file; the temporary directory is the user's
+  // choice ($TMPDIR) or the system's.
+  std::error_code error;
+  const fs::path temporary = fs::temp_directory_path(error);
+  if (!error) places.push_back(temporary / name);
+  return places;
+}
+
+fs::path WriteRescueFile(Editor& editor, const fs::path& place) {
   FileSystem& files = editor.files;
-  const std::filesystem::path path = files.OpenForRescue(fileSpec);
+  const fs::path path = files.OpenForRescue(place);
   for (int n = 1; n <= editor.LineCount; ++n)
     files.WriteTextLine(editor.TextBuffer[n]);
   files.CloseAllFiles();
@@ -26,19 +50,20 @@ std::filesystem::path WriteRescueFile(Editor& editor, std::string_view fileSpec)
 
 }  // namespace
 
-std::optional<std::filesystem::path> KeepText(Editor& editor) {
-  if (!NeedsKeeping(editor)) return std::nullopt;
-  for (std::string_view fileSpec :
-       {std::string_view(editor.FileSpec), RescueNameOnDriveA, RescueNameOnDriveB}) {
-    if (fileSpec.empty()) continue;
+void KeepText(Editor& editor) {
+  if (!NeedsKeeping(editor)) return;
+  for (const fs::path& place : RescuePlaces(editor)) {
     try {
-      return WriteRescueFile(editor, fileSpec);
+      editor.rescues.keptIn.push_back(WriteRescueFile(editor, place));
+      // Kept is as good as saved: ending after this needs no second file.
+      editor.TextChanged = false;
+      return;
     } catch (const Failure&) {
       // That place cannot take the file: the next one may.
       editor.files.CloseAllFiles();
     }
   }
-  return std::nullopt;
+  editor.rescues.lost = true;
 }
 
 }  // namespace qp

@@ -1,18 +1,17 @@
-// Keeping the text when the program ends without the user's leave: by the break key of a
-// line read, or by a signal (the terminal closed, the system asking the program to stop).
+// Keeping the text when the program ends without the user's leave (the break key of a line
+// read, a signal: the terminal closed, the system asking the program to stop), or when the
+// user says it was saved while it was not.
 //
-//   KeepText   writes the text to a new .SAV file beside the file being edited (or QP.SAV on
-//              drive A:, then on drive B:) unless it is empty or exactly what was last loaded
-//              or saved; gives the file's path, or none
+//   KeepText   unless the text is empty or has not changed since it was last loaded or saved,
+//              writes it to a new .SAV file: beside the file being edited, else QP.SAV on drive
+//              A:, on drive B:, else in the temporary directory; notes the file, or that no
+//              place took it, in the editor's Rescues
 #pragma once
-
-#include <filesystem>
-#include <optional>
 
 #include "core/editor.hpp"
 
 namespace qp {
 
-std::optional<std::filesystem::path> KeepText(Editor& editor);
+void KeepText(Editor& editor);
 
 }  // namespace qp

@@ -85,7 +85,8 @@ Continuation LoadDialogue(Editor& editor) {
   } else {
     At(ErrorLocation::LoadOpen, [&] { editor.files.OpenForInput(editor.FileSpec); });
     ReadFileIntoBuffer(editor);
-    editor.StoredText = Merging(editor) ? std::nullopt : std::optional(LinesOf(editor));
+    // A merged text is in no file as a whole.
+    if (!Merging(editor)) editor.TextChanged = false;
   }
   editor.CurrentLine = 1;
   editor.screen().Clear();

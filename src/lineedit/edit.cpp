@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/print.hpp"
+#include "core/buffer.hpp"
 #include "core/frame.hpp"
 #include "lineedit/key_loop.hpp"
 
@@ -28,7 +29,7 @@ constexpr std::array<std::string_view, 7> EditHelpRows = {
 };
 
 void SaveEditedLine(Editor& editor, const LineEdit& edit) {
-  editor.TextBuffer[editor.CurrentLine] = edit.EditedText;
+  LineToChange(editor, editor.CurrentLine) = edit.EditedText;
 }
 
 }  // namespace

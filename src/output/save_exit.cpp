@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "console/print.hpp"
-#include "core/buffer.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"
+#include "core/rescue.hpp"
 
 namespace qp {
 namespace {
@@ -34,13 +34,16 @@ Continuation SaveUnderNewName(Editor& editor) {
   for (int n = 1; n <= editor.LineCount; ++n)
     At(ErrorLocation::SaveWrite, [&] { files.WriteTextLine(editor.TextBuffer[n]); });
   At(ErrorLocation::SaveClose, [&] { files.CloseAllFiles(); });
-  editor.StoredText = LinesOf(editor);
+  editor.TextChanged = false;
   return Continuation::PromptEntry;
 }
 
 Continuation ExitCommand(Editor& editor) {
   AskQuestion(editor, SavedQuestion);
   if (editor.LastKey != "Y") return Continuation::PromptEntry;
+  // The answer is trusted no further than it can be checked: a text changed since it was last
+  // loaded or saved is kept all the same, and named when the program ends.
+  KeepText(editor);
   AskQuestion(editor, AgainQuestion);
   const bool end = editor.LastKey == "N";
   ResetProgram(editor);

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "console/print.hpp"
+#include "core/buffer.hpp"
 #include "core/frame.hpp"
 #include "search/search.hpp"
 
@@ -22,24 +23,26 @@ bool IsCapital(char c) {
   return c >= 'A' && c <= 'Z';
 }
 
-// Lowers the capitals from the second character inside the quote at `open` up to `close`,
-// except those that begin a word.
-void LowerStretch(Text& line, std::size_t open, std::size_t close) {
+// Lowers the capitals of the current line from the second character inside the quote at
+// `open` up to `close`, except those that begin a word.
+void LowerStretch(Editor& editor, std::size_t open, std::size_t close) {
+  const Text& line = editor.TextBuffer[editor.CurrentLine];
   for (std::size_t j = open + 2; j <= close; ++j) {
-    char& c = line[j - 1];
+    const char c = line[j - 1];
     if (WordBreaks.find(line[j - 2]) != std::string_view::npos || !IsCapital(c)) continue;
-    c = static_cast<char>(c + SmallLetterOffset);
+    LineToChange(editor, editor.CurrentLine)[j - 1] = static_cast<char>(c + SmallLetterOffset);
   }
 }
 
 // Quotes pair from the left; a last quote without partner opens a stretch to the line's end.
 // The line is shown after each stretch.
-void ConvertLine(Editor& editor, Text& line) {
+void ConvertLine(Editor& editor) {
+  const Text& line = editor.TextBuffer[editor.CurrentLine];
   std::size_t start = 1;
   while (const std::size_t open = FindText(line, Quote, start)) {
     std::size_t close = FindText(line, Quote, open + 1);
     if (close == 0) close = line.size();
-    LowerStretch(line, open, close);
+    LowerStretch(editor, open, close);
     ShowCurrentLine(editor);
     start = close + 1;
   }
@@ -68,7 +71,7 @@ Continuation ConvertQuotedCase(Editor& editor) {
   editor.screen().Clear();
   const LineNumber bound = editor.LineCount;
   for (editor.CurrentLine = 1; editor.CurrentLine <= bound; ++editor.CurrentLine)
-    ConvertLine(editor, editor.TextBuffer[editor.CurrentLine]);
+    ConvertLine(editor);
   return Continuation::HelpEntry;
 }
 

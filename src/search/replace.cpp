@@ -2,6 +2,7 @@
 
 #include "console/line_input.hpp"
 #include "console/print.hpp"
+#include "core/buffer.hpp"
 #include "core/frame.hpp"
 #include "search/search.hpp"
 
@@ -90,7 +91,7 @@ Continuation ReplaceCharacterCode(Editor& editor) {
   const Text oldCharacter(1, CharOf(oldCode));
   const LineNumber bound = editor.LineCount;
   for (editor.CurrentLine = 1; editor.CurrentLine <= bound; ++editor.CurrentLine) {
-    Text& line = editor.TextBuffer[editor.CurrentLine];
+    const Text& line = editor.TextBuffer[editor.CurrentLine];
     // The search goes on behind the character just handled, so a new character equal to
     // the old one is not found again.
     for (std::size_t position = FindText(line, oldCharacter, 1); position != 0;
@@ -100,7 +101,7 @@ Continuation ReplaceCharacterCode(Editor& editor) {
         if (editor.LastKey == "X") return Continuation::HelpEntry;
         if (editor.LastKey != "Y") continue;
       }
-      line[position - 1] = CharOf(newCode);
+      LineToChange(editor, editor.CurrentLine)[position - 1] = CharOf(newCode);
       if (!askEachChange) ShowNumberedLine(editor);
     }
   }

@@ -2,6 +2,7 @@
 
 #include "console/failure.hpp"
 #include "console/print.hpp"
+#include "core/buffer.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"
 #include "search/search.hpp"
@@ -22,13 +23,13 @@ Text AskOldText(Editor& editor) {
   }
 }
 
-// The line with `newText` in place of the `oldLength` characters from `position` on.
-Text Replaced(const Text& line, std::size_t position, std::size_t oldLength, const Text& newText) {
+// Puts `newText` in place of the `oldLength` characters of line n from `position` on; a
+// line that would grow beyond the longest text keeps its text.
+void ReplaceAt(Editor& editor, int n, std::size_t position, std::size_t oldLength,
+               const Text& newText) {
+  const Text& line = editor.TextBuffer[n];
   if (line.size() - oldLength + newText.size() > MaxTextLength) Fail(ErrorCode::IllegalArgument);
-  Text joined = line.substr(0, position - 1);
-  joined += newText;
-  joined += line.substr(position - 1 + oldLength);
-  return joined;
+  LineToChange(editor, n).replace(position - 1, oldLength, newText);
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ Continuation ReplaceString(Editor& editor) {
 
   const LineNumber bound = editor.LineCount;
   for (editor.CurrentLine = 1; editor.CurrentLine <= bound; ++editor.CurrentLine) {
-    Text& line = editor.TextBuffer[editor.CurrentLine];
+    const Text& line = editor.TextBuffer[editor.CurrentLine];
     // The search goes on behind the occurrence just handled, so it never overlaps one and
     // never looks into text it has just put in.
     std::size_t matchPosition = 0;
@@ -57,8 +58,8 @@ Continuation ReplaceString(Editor& editor) {
           continue;
         }
       }
-      line = At(ErrorLocation::ReplaceJoin,
-                [&] { return Replaced(line, matchPosition, oldText.size(), newText); });
+      At(ErrorLocation::ReplaceJoin,
+         [&] { ReplaceAt(editor, editor.CurrentLine, matchPosition, oldText.size(), newText); });
       if (!askEachChange) ShowNumberedLine(editor);
       matchPosition = matchPosition + newText.size() - 1;
     }

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "support/editor_fixture.hpp"
 #include "support/expected_rows.hpp"
@@ -78,6 +82,127 @@ TEST_F(Rescue, AnUnwritablePlaceGivesWayToTheNextDrive) {
   keys.Add({Break});
   EXPECT_TRUE(Play(Continuation::PromptEntry));
   EXPECT_EQ(driveA.Read("QP.SAV"), "kept\r\n\x1a");
+}
+
+// Sets an environment variable for the life of a test, restoring it afterwards.
+class Environment {
+ public:
+  Environment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~Environment() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// After each command the break key keeps the text exactly when the command changed it.
+TEST(RescueOfAChangedText, OnlyAChangedTextIsKept) {
+  const std::string file = "one\r\ntwo\r\n\"QUOTED\"\r\n";
+  const struct {
+    const char* command;
+    std::vector<std::string> keys;
+    bool changes;
+  } cases[] = {
+      {"add", {"A\r", "new\r", "\r"}, true},
+      {"insert", {"I1\r", "new\r"}, true},
+      {"copy", {"C1\r", "2\r"}, true},
+      {"delete", {"D1\r", "Y"}, true},
+      {"edit", {"E1\r", "D\r"}, true},
+      {"code replacement", {"R\r", "A", "111\r", "79\r", "N"}, true},
+      {"string replacement", {"R\r", "S", "one\r", "ONE\r", "N"}, true},
+      {"quoted case", {"R\r", "C"}, true},
+      {"merge", {"&\r", "FILE.TXT\r"}, true},
+      {"list", {"L1\r", "/", "z"}, false},  // z: typed ahead, which the view swallows
+      {"find", {"F\r", "o\r"}, false},
+      {"edit quit", {"E1\r", "Q"}, false},
+      {"copy given up", {"C1\r", "X\r"}, false},
+      {"delete refused", {"D1\r", "N"}, false},
+      {"replacement finding nothing", {"R\r", "S", "zzz\r", "y\r", "N"}, false},
+      {"code view", {"R\r", "V"}, false},
+      {"print", {"P\r", "N", "1\r", "3\r"}, false},
+      {"memory", {"K\r"}, false},
+      {"merge given up", {"&\r", "X\r"}, false},
+  };
+  for (const auto& [command, keys, changes] : cases) {
+    SCOPED_TRACE(command);
+    Session session;
+    session.driveA.Write("FILE.TXT", file);
+    session.keys.Add({"FILE.TXT\r"});
+    for (const std::string& key : keys)
+      session.keys.Add({key});
+    session.keys.Add({Break});
+    EXPECT_TRUE(session.Play());
+    EXPECT_EQ(fs::exists(session.driveA.path() / "FILE.TXT.SAV"), changes);
+    EXPECT_EQ(session.editor.rescues.keptIn.size(), changes ? 1u : 0u);
+    EXPECT_EQ(session.driveA.Read("FILE.TXT"), file) << "the file itself is left alone";
+  }
+}
+
+// "Was text file saved? Y" is taken only as far as it is true.
+TEST(RescueOfAChangedText, LeavingWithYesKeepsAnUnsavedTextAcrossARestart) {
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;
+    bool kept;
+  } cases[] = {
+      {"changed, then the end", {"I1\r", "new\r", "X\r", "Y", "N"}, true},
+      {"changed, then a restart", {"I1\r", "new\r", "X\r", "Y", "Y"}, true},
+      {"saved, then the end", {"I1\r", "new\r", "S\r", "\r", "X\r", "Y", "N"}, false},
+      {"as loaded, then the end", {"X\r", "Y", "N"}, false},
+  };
+  for (const auto& [what, keys, kept] : cases) {
+    SCOPED_TRACE(what);
+    Session session;
+    session.driveA.Write("FILE.TXT", "one\r\n");
+    session.keys.Add({"FILE.TXT\r"});
+    for (const std::string& key : keys)
+      session.keys.Add({key});
+    session.Play();
+    const fs::path rescue = session.driveA.path() / "FILE.TXT.SAV";
+    EXPECT_EQ(session.editor.rescues.keptIn,
+              kept ? std::vector<fs::path>{rescue} : std::vector<fs::path>{});
+    if (kept) {
+      EXPECT_EQ(session.driveA.Read("FILE.TXT.SAV"), "one\r\nnew\r\n\x1a");
+    }
+    EXPECT_FALSE(session.editor.rescues.lost);
+  }
+}
+
+TEST(RescuePlaces, WithNoDriveToTakeItTheTextGoesToTheTemporaryDirectory) {
+  TemporaryDirectory temporary;
+  Session session;
+  fs::remove_all(session.driveA.path());
+  fs::remove_all(session.driveB.path());
+  const Environment tmpdir("TMPDIR", temporary.path().string());
+  session.Hold({"kept"});
+  session.editor.FileSpec = "NOTE.TXT";
+  session.keys.Add({Break});
+  EXPECT_TRUE(session.Play(Continuation::PromptEntry));
+  EXPECT_EQ(temporary.Read("NOTE.TXT.SAV"), "kept\r\n\x1a");
+  EXPECT_EQ(session.editor.rescues.keptIn,
+            std::vector<fs::path>{temporary.path() / "NOTE.TXT.SAV"});
+}
+
+TEST(RescuePlaces, WithNoPlaceAtAllTheLossIsNoted) {
+  Session session;
+  fs::remove_all(session.driveA.path());
+  fs::remove_all(session.driveB.path());
+  const Environment tmpdir("TMPDIR", (session.driveA.path() / "gone").string());
+  session.Hold({"lost"});
+  session.keys.Add({Break});
+  EXPECT_TRUE(session.Play(Continuation::PromptEntry));
+  EXPECT_TRUE(session.editor.rescues.keptIn.empty());
+  EXPECT_TRUE(session.editor.rescues.lost);
 }
 
 }  // namespace

@@ -40,17 +40,19 @@ struct Session {
       return false;
     }
   }
-  // Makes the text hold these lines, 1 upward.
+  // Makes the text hold these lines, 1 upward, as if typed: a text in no file yet.
   void Hold(std::initializer_list<Text> lines) {
     editor.LineCount = 0;
     for (const Text& line : lines)
       editor.TextBuffer[++editor.LineCount] = line;
+    editor.TextChanged = true;
   }
-  // Makes the text hold `count` lines "line 1", "line 2", ...
+  // Makes the text hold `count` lines "line 1", "line 2", ..., as Hold does.
   void HoldNumbered(int count) {
     editor.LineCount = 0;
     for (int n = 1; n <= count; ++n)
       editor.TextBuffer[++editor.LineCount] = "line " + std::to_string(n);
+    editor.TextChanged = true;
   }
   std::vector<Text> Lines() const {
     return {editor.TextBuffer.begin() + 1, editor.TextBuffer.begin() + editor.LineCount + 1};
