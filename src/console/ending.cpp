@@ -8,9 +8,14 @@ namespace {
 constexpr int EndingSignals[] = {SIGHUP, SIGTERM, SIGINT};
 
 volatile std::sig_atomic_t arrived = 0;
+// 1 once a signal arrived; read by the print service's library between the short waits of a
+// connection attempt.
+int cancel = 0;
 
 extern "C" void NoteEndingSignal(int number) {
-  if (arrived == 0) arrived = number;
+  if (arrived != 0) return;
+  arrived = number;
+  cancel = 1;
 }
 
 }  // namespace
@@ -33,6 +38,10 @@ int EndingSignal() {
 
 void ThrowIfEnding() {
   if (arrived != 0) throw EndRequest{arrived};
+}
+
+int* EndingCancel() {
+  return &cancel;
 }
 
 }  // namespace qp

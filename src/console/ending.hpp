@@ -4,7 +4,9 @@
 //
 //   CatchEndingSignals   installs the handler
 //   EndingSignal         the signal that arrived, 0 while none has
-//   EndRequest           thrown by ThrowIfEnding, at every wait for a key, once one arrived
+//   EndRequest           thrown by ThrowIfEnding, at every wait for a key and between the steps
+//                        of long work, once one arrived
+//   EndingCancel         the same news as an int, for a library that gives up a wait on it
 #pragma once
 
 namespace qp {
@@ -16,5 +18,6 @@ struct EndRequest {
 void CatchEndingSignals();
 int EndingSignal();
 void ThrowIfEnding();
+int* EndingCancel();
 
 }  // namespace qp

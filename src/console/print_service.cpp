@@ -8,14 +8,17 @@
 #include <memory>
 #include <string_view>
 
+#include "console/ending.hpp"
 #include "console/failure.hpp"
 
 namespace qp {
 namespace {
 
-// How long the service may take to accept the connection or to answer any one request.
+// How long the service may take to accept the connection, or stay silent during a job.
 constexpr int PatienceMilliseconds = 3000;
-constexpr double PatienceSeconds = PatienceMilliseconds / 1000.0;
+// How often a silent wait for the service stops to look whether the program is to end.
+constexpr int LookEveryMilliseconds = 200;
+constexpr int LooksBeforeGivingUp = PatienceMilliseconds / LookEveryMilliseconds;
 constexpr const char* JobTitle = "QP index listing";
 // Reasons a printer gives when it wants paper; the severity follows as a suffix.
 constexpr std::array<std::string_view, 2> PaperReasons = {"media-empty", "media-needed"};
@@ -87,12 +90,20 @@ struct FreeDestination {
 };
 using Destination = std::unique_ptr<cups_dest_t, FreeDestination>;
 
-Connection Connect(const Cups& cups) {
+// Called by the library whenever the service has been silent for a look's time: the wait goes
+// on (1) until the patience is used up or the program is to end (0).
+extern "C" int KeepWaiting(http_t*, void* looks) {
+  int& count = *static_cast<int*>(looks);
+  return EndingSignal() == 0 && ++count < LooksBeforeGivingUp ? 1 : 0;
+}
+
+// `looks` counts the silent waits of the connection, and outlives it.
+Connection Connect(const Cups& cups, int& looks) {
   Connection http(cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1,
-                               PatienceMilliseconds, nullptr));
+                               PatienceMilliseconds, EndingCancel()));
   if (!http) Fail(ErrorCode::DeviceTimeout);
   // Without this a silent server keeps every request waiting for a minute.
-  cups.setTimeout(http.get(), PatienceSeconds, nullptr, nullptr);
+  cups.setTimeout(http.get(), LookEveryMilliseconds / 1000.0, KeepWaiting, &looks);
   return http;
 }
 
@@ -140,11 +151,18 @@ void SendJob(const Cups& cups, http_t* http, const char* printer, std::string_vi
 }  // namespace
 
 void SendToPrintService(std::string_view listing) {
-  const Cups& cups = LoadedCups();
-  const Connection http = Connect(cups);
-  const Destination destination = DefaultDestination(cups, http.get());
-  CheckReady(*destination);
-  SendJob(cups, http.get(), destination->name, listing);
+  try {
+    const Cups& cups = LoadedCups();
+    int looks = 0;
+    const Connection http = Connect(cups, looks);
+    const Destination destination = DefaultDestination(cups, http.get());
+    CheckReady(*destination);
+    SendJob(cups, http.get(), destination->name, listing);
+  } catch (const Failure&) {
+    // A wait given up for an ending signal is no fault of the printer's.
+    ThrowIfEnding();
+    throw;
+  }
 }
 
 }  // namespace qp

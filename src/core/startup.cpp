@@ -97,6 +97,7 @@ void ReadFileIntoBuffer(Editor& editor) {
   FileSystem& files = editor.files;
   Screen& screen = editor.screen();
   for (;;) {
+    KeepUp(editor.console);
     if (At(ErrorLocation::LoadAtEnd, [&] { return files.AtEndOfFile(); })) {
       At(ErrorLocation::LoadCloseAtEnd, [&] { files.CloseAllFiles(); });
       return;

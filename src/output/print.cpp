@@ -94,11 +94,13 @@ void PrintIndexLine(PrinterOutput& printer, const Editor& editor, LineNumber lin
 }
 
 // Each line numbered through IndexPicture while LastKey is "Y", else behind seven blanks.
-Text PrintListing(const Editor& editor, LineRange range) {
+Text PrintListing(Editor& editor, LineRange range) {
   PrinterOutput printer;
   PrintHeader(printer, editor.FileSpec);
-  for (LineNumber line = range.lowest; line <= range.highest; ++line)
+  for (LineNumber line = range.lowest; line <= range.highest; ++line) {
+    KeepUp(editor.console);
     PrintIndexLine(printer, editor, line);
+  }
   for (int n = 0; n < TrailingEmptyLines; ++n)
     printer.LineEnd();
   return printer.Bytes();

@@ -96,6 +96,7 @@ Continuation ReplaceCharacterCode(Editor& editor) {
     // the old one is not found again.
     for (std::size_t position = FindText(line, oldCharacter, 1); position != 0;
          position = FindText(line, oldCharacter, position + 1)) {
+      KeepUp(editor.console);
       if (askEachChange) {
         OfferOccurrence(editor, position, ReplaceQuestion);
         if (editor.LastKey == "X") return Continuation::HelpEntry;

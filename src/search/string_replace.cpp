@@ -50,6 +50,7 @@ Continuation ReplaceString(Editor& editor) {
     // never looks into text it has just put in.
     std::size_t matchPosition = 0;
     while ((matchPosition = FindText(line, oldText, matchPosition + 1)) != 0) {
+      KeepUp(editor.console);
       if (askEachChange) {
         OfferOccurrence(editor, matchPosition, ReplaceQuestion);
         if (editor.LastKey == "X") return Continuation::HelpEntry;

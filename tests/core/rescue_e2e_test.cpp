@@ -1,15 +1,20 @@
 // The real program keeps its text when its terminal closes, when it is told to stop, and on
 // the break key.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/expected_rows.hpp"
+#include "support/leave_program.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/tmux.hpp"
 
@@ -88,6 +93,118 @@ TEST_F(RescueEnd, ClosedTerminal) {
   while (drive.Read("QP.SAV") != KeptText && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(drive.Read("QP.SAV"), KeptText);
+}
+
+// "Was text file saved? Y" is believed only as far as it is true.
+TEST(EndOfARun, LeavingWithYesKeepsAChangedTextAndNamesItsFile) {
+  for (const bool changed : {true, false}) {
+    SCOPED_TRACE(changed ? "changed" : "as loaded");
+    TemporaryDirectory drive;
+    drive.Write("NOTE.TXT", "one\r\n");
+    Tmux tmux({QP_PROGRAM}, test::InDirectory(drive.path()));
+    ASSERT_TRUE(tmux.WaitForText(test::FirstQuestion));
+    tmux.Type("NOTE.TXT");
+    tmux.Press("Enter");
+    ASSERT_TRUE(tmux.WaitForText("Command :"));
+    if (changed) {
+      tmux.Type("i1");
+      tmux.Press("Enter");
+      tmux.Type("two");
+      tmux.Press("Enter");
+      ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 2"));
+    }
+    ASSERT_TRUE(test::LeaveProgram(tmux));
+    const std::string kept = (drive.path() / "NOTE.TXT.SAV").string();
+    EXPECT_EQ(std::filesystem::exists(kept), changed);
+    const test::Rows screen = tmux.CaptureWithHistory();
+    const bool named =
+        std::find(screen.begin(), screen.end(), "qp: the text is kept in " + kept) != screen.end();
+    EXPECT_EQ(named, changed) << test::Dump(screen);
+    if (changed) {
+      EXPECT_EQ(drive.Read("NOTE.TXT.SAV"), "one\r\ntwo\r\n\x1a");
+    }
+  }
+}
+
+// Long work listens for ending signals: a replacement of a line's 255 characters by 128 each,
+// line after line, still ends at once, keeping what it has replaced so far.
+TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
+  constexpr int Lines = 999;
+  const std::string line(255, 'a');
+  const std::string replacement(128, 'a');
+  TemporaryDirectory drive;
+  std::string file;
+  for (int n = 0; n < Lines; ++n)
+    file += line + "\r\n";
+  drive.Write("LONG.TXT", file);
+  Tmux tmux({QP_PROGRAM}, test::InDirectory(drive.path()));
+  ASSERT_TRUE(tmux.WaitForText(test::FirstQuestion));
+  tmux.Type("LONG.TXT");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Command :"));
+  tmux.Type("r");
+  tmux.Press("Enter");
+  tmux.Type("s");
+  ASSERT_TRUE(tmux.WaitForText("to be REPLACED :"));
+  tmux.Type("a");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("replacement string :"));
+  tmux.Type(replacement);
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("each change (Y/N)? -->"));
+  tmux.Type("n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  const auto signalled = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(tmux.CommandPid(), SIGTERM), 0);
+  EXPECT_EQ(tmux.ExitStatus(), 128 + SIGTERM);
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+
+  std::vector<std::string> kept;
+  const std::string bytes = drive.Read("LONG.TXT.SAV");
+  for (std::size_t from = 0, end; (end = bytes.find("\r\n", from)) != std::string::npos;
+       from = end + 2)
+    kept.push_back(bytes.substr(from, end - from));
+  ASSERT_EQ(kept.size(), static_cast<std::size_t>(Lines));
+  EXPECT_EQ(kept.front().size(), line.size() * replacement.size()) << "the first line is done";
+  EXPECT_EQ(kept.back(), line) << "the last line is not reached";
+}
+
+// A folder the program's user may read but not write serves as the working directory, the home
+// directory and the temporary directory, so that no place can take the text.
+TEST(EndOfARun, WithNoPlaceForTheTextTheEndSaysSo) {
+  namespace fs = std::filesystem;
+  TemporaryDirectory top;
+  fs::permissions(top.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const fs::path program = top.path() / "qp";
+  fs::copy_file(QP_PROGRAM, program);
+  const fs::path locked = top.path() / "locked";
+  fs::create_directory(locked);
+  std::vector<std::string> command = {program.string()};
+  if (::geteuid() == 0) {
+    // Root may write anywhere; the program runs as an ordinary user instead.
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    command.insert(command.begin(),
+                   {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"});
+  } else {
+    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);
+  }
+  test::TmuxOptions options = test::InDirectory(locked);
+  options.environment = {"HOME=" + locked.string(), "TMPDIR=" + locked.string()};
+  Tmux tmux(command, options);
+  ASSERT_TRUE(tmux.WaitForText(test::FirstQuestion));
+  tmux.Press("Enter");
+  tmux.Type("alpha");
+  tmux.Press("Enter");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Command :"));
+  tmux.Press("C-c");
+  EXPECT_EQ(tmux.ExitStatus(), 1);
+  EXPECT_TRUE(tmux.WaitForText("qp: the text could not be kept"));
+  EXPECT_TRUE(fs::is_empty(locked));
 }
 
 }  // namespace
