@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "console/cp437.hpp"
 #include "console/ending.hpp"
 #include "console/print_service.hpp"
 #include "console/terminal.hpp"
@@ -13,8 +14,16 @@ namespace {
 // Said once the terminal is restored, so that it stays in view with the last screen.
 constexpr std::string_view GlyphsHint =
     "qp: for the PC's glyphs, not ASCII, run qp in a UTF-8 locale such as C.UTF-8";
+constexpr std::string_view KeptMessage = "qp: the text is kept in ";
 constexpr std::string_view LostMessage = "qp: the text could not be kept";
 constexpr int FailureStatus = 1;
+
+// One line on a standard stream; what came from outside is shown so that it cannot act on
+// the terminal.
+void Say(std::FILE* stream, std::string_view message, std::string_view outside = {}) {
+  const std::string shown = qp::PrintableOnTerminal(outside, qp::LocaleIsUtf8());
+  std::fprintf(stream, "%.*s%s\n", static_cast<int>(message.size()), message.data(), shown.c_str());
+}
 
 }  // namespace
 
@@ -34,13 +43,13 @@ int main(int argc, char* argv[]) {
     terminal.CloseShowing(console.screen);
     glyphsShown = terminal.ShowsGlyphs();
   } catch (const qp::TerminalError& error) {
-    std::fprintf(stderr, "qp: %s\n", error.what());
+    Say(stderr, "qp: ", error.what());
     return FailureStatus;
   }
-  if (!glyphsShown) std::printf("%.*s\n", static_cast<int>(GlyphsHint.size()), GlyphsHint.data());
+  if (!glyphsShown) Say(stdout, GlyphsHint);
   for (const auto& path : rescues.keptIn)
-    std::printf("qp: the text is kept in %s\n", path.c_str());
-  if (rescues.lost) std::printf("%.*s\n", static_cast<int>(LostMessage.size()), LostMessage.data());
+    Say(stdout, KeptMessage, path.native());
+  if (rescues.lost) Say(stdout, LostMessage);
   if (end.signal != 0) {
     // Whoever sent the signal learns that it took effect.
     std::signal(end.signal, SIG_DFL);

@@ -1,7 +1,11 @@
 #include "console/cp437.hpp"
 
+#include <langinfo.h>
+#include <strings.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -181,6 +185,33 @@ Text Cp437Of(std::string_view utf8) {
     std::optional<std::uint8_t> code;
     if (std::optional<char32_t> codePoint = NextCodePoint(utf8)) code = CodeOfUnicode(*codePoint);
     out += code ? CharOf(*code) : '?';
+  }
+  return out;
+}
+
+bool LocaleIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
+}
+
+Text PrintableOnTerminal(std::string_view bytes, bool utf8) {
+  Text out;
+  while (!bytes.empty()) {
+    const std::string_view from = bytes;
+    const std::optional<char32_t> codePoint = NextCodePoint(bytes);
+    const std::string_view read = from.substr(0, from.size() - bytes.size());
+    const bool control =
+        !codePoint || *codePoint < 0x20 || (*codePoint >= 0x7F && *codePoint < 0xA0);
+    if (!control && (utf8 || *codePoint < 0x80)) {
+      out += read;
+      continue;
+    }
+    for (char c : read) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02x", CodeOf(c));
+      out += escape;
+    }
   }
   return out;
 }

@@ -7,6 +7,7 @@
 //   Utf8Of         a CP437 text as UTF-8, every code as its glyph
 //   Cp437Of        UTF-8 back to CP437, '?' for what has no code
 //   AsciiStandIn   a plain ASCII look-alike, for terminals that cannot show the glyphs
+//   PrintableOnTerminal  outside bytes made safe to print on the terminal
 #pragma once
 
 #include <cstdint>
@@ -35,5 +36,14 @@ char AsciiStandIn(std::uint8_t code);
 
 // Appends the UTF-8 form of a code point to `out`.
 void AppendUtf8(Text& out, char32_t codePoint);
+
+// Whether the user's locale, as set for LC_CTYPE, writes characters in UTF-8.
+bool LocaleIsUtf8();
+
+// Bytes from outside (a path, an argument, a terminal type) as they may be printed on the
+// terminal outside the screen: control characters, and anything that is not a character of
+// the locale (invalid UTF-8; in a locale that is not UTF-8, every byte above 127), are shown
+// as \xNN, so that nothing printed can act on the terminal.
+Text PrintableOnTerminal(std::string_view bytes, bool utf8);
 
 }  // namespace qp

@@ -1,9 +1,7 @@
 #include "console/terminal.hpp"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <poll.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <array>
@@ -54,12 +52,6 @@ extern "C" void LeaveOnFatalSignal(int number) {
 
 extern "C" void LeaveAtExit() {
   LeaveFullScreen();
-}
-
-bool LocaleIsUtf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
 }
 
 void PrepareGlyphs(bool unicode) {

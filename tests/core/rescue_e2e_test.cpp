@@ -207,5 +207,34 @@ TEST(EndOfARun, WithNoPlaceForTheTextTheEndSaysSo) {
   EXPECT_TRUE(fs::is_empty(locked));
 }
 
+// A path the program names after it has left its screen is printed so that its control
+// characters cannot act on the terminal.
+TEST(EndOfARun, APathNamedAtTheEndCarriesNoControlCharacters) {
+  TemporaryDirectory top;
+  const std::string name = "a\x1b]0;retitled\x07\x1b[2Jb";
+  const std::filesystem::path folder = top.path() / name;
+  std::filesystem::create_directory(folder);
+  Tmux tmux({QP_PROGRAM}, test::InDirectory(folder));
+  ASSERT_TRUE(tmux.WaitForText(test::FirstQuestion));
+  const std::filesystem::path output = top.path() / "output";
+  tmux.RecordOutput(output);
+  tmux.Press("Enter");
+  tmux.Type("alpha");
+  tmux.Press("Enter");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Command :"));
+  tmux.Press("C-c");
+  EXPECT_EQ(tmux.ExitStatus(), 0);
+  ASSERT_TRUE(tmux.WaitForText("qp: the text is kept in"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "QP.SAV"));
+
+  const std::string bytes = top.Read("output");
+  const std::size_t message = bytes.find("qp: the text is kept in ");
+  ASSERT_NE(message, std::string::npos);
+  const std::string end = bytes.substr(message);
+  EXPECT_EQ(end.find_first_of("\x1b\x07"), std::string::npos) << end;
+  EXPECT_NE(end.find("a\\x1b]0;retitled\\x07\\x1b[2Jb/QP.SAV"), std::string::npos) << end;
+}
+
 }  // namespace
 }  // namespace qp

@@ -219,6 +219,10 @@ int Tmux::CommandPid() const {
   return child;
 }
 
+void Tmux::RecordOutput(const std::filesystem::path& file) {
+  Tool({"pipe-pane", "-t", target_, "cat > '" + file.string() + "'"});
+}
+
 std::u32string Cells(std::string_view row, int width) {
   std::u32string cells;
   for (std::size_t i = 0; i < row.size();) {

@@ -10,6 +10,7 @@
 //                  deadline, so that a test never hangs
 //   ExitStatus     the command's exit status once it has ended (the pane stays to be read)
 //   CommandPid     the command's process, to send it signals
+//   RecordOutput   every byte the command writes from then on, into a file
 #pragma once
 
 #include <gtest/gtest.h>
@@ -72,6 +73,8 @@ class Tmux {
   std::optional<int> ExitStatus(std::chrono::milliseconds patience = Patience);
   // The process id of the running command, for sending it signals.
   int CommandPid() const;
+  // From now on, every byte the command writes to the pane, escapes and all, goes to `file`.
+  void RecordOutput(const std::filesystem::path& file);
 
  private:
   std::string Tool(std::vector<std::string> arguments, bool mustWork = true) const;
