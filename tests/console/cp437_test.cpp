@@ -80,5 +80,35 @@ TEST(Cp437, AsciiStandInsArePrintableLookAlikes) {
     EXPECT_EQ(AsciiStandIn(static_cast<std::uint8_t>(code)), standIn) << "code " << code;
 }
 
+TEST(Cp437, OutsideBytesArePrintedWithoutControlCharacters) {
+  const struct {
+    const char* bytes;
+    const char* inUtf8;
+    const char* elsewhere;
+  } cases[] = {
+      {"/home/ann/LETTER.TXT", "/home/ann/LETTER.TXT", "/home/ann/LETTER.TXT"},
+      {"a\x1b]0;title\x07z", "a\\x1b]0;title\\x07z", "a\\x1b]0;title\\x07z"},  // C0 controls
+      {"tab\there\n", "tab\\x09here\\x0a", "tab\\x09here\\x0a"},
+      {"del\x7f", "del\\x7f", "del\\x7f"},
+      {"\xc2\x9b"
+       "2J",
+       "\\xc2\\x9b2J", "\\xc2\\x9b2J"},  // a C1 control: the 8-bit CSI
+      {"\x9b"
+       "2J",
+       "\\x9b2J", "\\x9b2J"},  // the same as a raw byte
+      {"\xc3\x9c"
+       "bung",
+       "\xc3\x9c"
+       "bung",
+       "\\xc3\\x9cbung"},          // Ü: a character of UTF-8 only
+      {"\xc3", "\\xc3", "\\xc3"},  // cut off
+  };
+  for (const auto& [bytes, inUtf8, elsewhere] : cases) {
+    SCOPED_TRACE(inUtf8);
+    EXPECT_EQ(PrintableOnTerminal(bytes, true), inUtf8);
+    EXPECT_EQ(PrintableOnTerminal(bytes, false), elsewhere);
+  }
+}
+
 }  // namespace
 }  // namespace qp
