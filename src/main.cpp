@@ -1,3 +1,4 @@
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "console/terminal.hpp"
 #include "core/arguments.hpp"
 #include "core/command_loop.hpp"
+#include "core/startup.hpp"
 
 namespace {
 
@@ -28,7 +30,11 @@ void Say(std::FILE* stream, std::string_view message, std::string_view outside =
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (const auto status = qp::AnswerCommandLine(argc, argv)) return *status;
+  // Of the user's locale only the character set matters, to what is printed and to the
+  // glyphs; the other categories would only be read from disk at every start.
+  std::setlocale(LC_CTYPE, "");
+  const qp::Answer answer = qp::AnswerCommandLine(argc, argv);
+  if (!answer.runEditor) return answer.status;
   qp::CatchEndingSignals();
   qp::ProgramEnd end;
   qp::Rescues rescues;
@@ -36,8 +42,9 @@ int main(int argc, char* argv[]) {
   try {
     qp::Terminal terminal;
     qp::Console console(terminal);
-    qp::FileSystem files = qp::FileSystem::ForUser();
+    qp::FileSystem files = qp::FileSystem::ForUser(answer.drives.a, answer.drives.b);
     qp::Editor editor(console, files, qp::SendToPrintService);
+    if (!answer.file.empty()) qp::OpenAtStart(editor, answer.file);
     end = qp::RunProgram(editor);
     rescues = editor.rescues;
     terminal.CloseShowing(console.screen);

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
+#include <utility>
 
 #include "console/ending.hpp"
 #include "console/keys.hpp"
@@ -24,16 +26,21 @@ struct Console {
   explicit Console(KeySource& source) : keys(source) {}
   Screen screen;
   KeySource& keys;
+  std::deque<Key> typedAhead;  // keys typed for the user, taken before those of the keyboard
 };
 
 // Both throw EndRequest once an ending signal has arrived.
 inline Key PollKey(Console& console) {
   ThrowIfEnding();
-  return console.keys.Poll();
+  if (console.typedAhead.empty()) return console.keys.Poll();
+  Key key = std::move(console.typedAhead.front());
+  console.typedAhead.pop_front();
+  return key;
 }
 
 inline void AwaitKey(Console& console, std::chrono::milliseconds patience) {
   ThrowIfEnding();
+  if (!console.typedAhead.empty()) return;
   console.keys.AwaitKey(console.screen, patience);
   ThrowIfEnding();
 }

@@ -293,14 +293,16 @@ struct FileSystem::Output {
 FileSystem::FileSystem(fs::path driveA, fs::path driveB)
     : driveA_(std::move(driveA)), driveB_(std::move(driveB)) {}
 
-FileSystem FileSystem::ForUser() {
+FileSystem FileSystem::ForUser(fs::path driveA, fs::path driveB) {
   std::error_code error;
-  fs::path home;
-  if (const char* variable = std::getenv("HOME"); variable && *variable)
-    home = variable;
-  else if (const passwd* user = ::getpwuid(::getuid()))
-    home = user->pw_dir;
-  return FileSystem(fs::current_path(error), home);
+  if (driveA.empty()) driveA = fs::current_path(error);
+  if (driveB.empty()) {
+    if (const char* variable = std::getenv("HOME"); variable && *variable)
+      driveB = variable;
+    else if (const passwd* user = ::getpwuid(::getuid()))
+      driveB = user->pw_dir;
+  }
+  return FileSystem(fs::absolute(driveA, error), fs::absolute(driveB, error));
 }
 
 FileSystem::~FileSystem() {
@@ -334,6 +336,19 @@ fs::path FileSystem::PathOf(std::string_view fileSpec) const {
   for (const fs::path& part : path)
     if (part.native().size() > NAME_MAX) Fail(ErrorCode::BadFileName);
   return MatchCase(path);
+}
+
+bool FileSystem::IsNewFile(std::string_view fileSpec) const {
+  if (fileSpec.find_first_of("?*") != std::string_view::npos) return false;
+  try {
+    const fs::path path = PathOf(fileSpec);
+    std::error_code error;
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    return fs::symlink_status(path, error).type() == fs::file_type::not_found &&
+           fs::is_directory(folder, error);
+  } catch (const Failure&) {
+    return false;  // a bad name
+  }
 }
 
 void FileSystem::OpenForInput(std::string_view fileSpec) {

@@ -34,11 +34,16 @@ namespace qp {
 class FileSystem {
  public:
   FileSystem(std::filesystem::path driveA, std::filesystem::path driveB);
-  // Drive A: the working directory, drive B: the user's home directory.
-  static FileSystem ForUser();
+  // Drives A: and B: in the folders given; an empty one is where it is by default: A: the
+  // working directory, B: the user's home directory.
+  static FileSystem ForUser(std::filesystem::path driveA = {}, std::filesystem::path driveB = {});
   ~FileSystem();
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
+
+  // Whether the file specification is a good name for a file that does not exist yet, in a
+  // folder that does.
+  bool IsNewFile(std::string_view fileSpec) const;
 
   void OpenForInput(std::string_view fileSpec);
   bool AtEndOfFile();

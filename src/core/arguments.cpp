@@ -1,46 +1,114 @@
 #include "core/arguments.hpp"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
 #include <vector>
+
+#include "console/cp437.hpp"
 
 namespace qp {
 namespace {
 
 constexpr std::string_view HelpOption = "--help";
 constexpr std::string_view VersionOption = "--version";
+constexpr std::string_view DriveAOption = "-a";
+constexpr std::string_view DriveBOption = "-b";
+constexpr const char* DriveAVariable = "QP_DRIVE_A";
+constexpr const char* DriveBVariable = "QP_DRIVE_B";
 constexpr int MisuseStatus = 2;
 constexpr std::string_view Usage =
-    "Usage: qp\n"
+    "Usage: qp [-a DIR] [-b DIR] [FILE]\n"
     "       qp --help | --version\n"
     "\n"
     "QP - Quill Pad, a full-screen line editor for PC text files (code page 437).\n"
-    "It takes no file name: it asks for the file to edit when it starts.\n"
+    "With FILE it opens that file at once, as if FILE were typed at its first question;\n"
+    "a FILE that does not exist begins a new text of that name. Without FILE it asks for\n"
+    "the file to edit when it starts.\n"
+    "\n"
+    "  -a DIR  the folder of drive A: (default: the working directory; also QP_DRIVE_A)\n"
+    "  -b DIR  the folder of drive B: (default: the home directory; also QP_DRIVE_B)\n"
+    "\n"
     "The commands and keys are described in the manual page, qp(1).\n";
+
+// A text from the command line, quoted so that it cannot act on the terminal.
+std::string Quoted(std::string_view given) {
+  std::string quoted(1, '"');
+  quoted += PrintableOnTerminal(given, LocaleIsUtf8());
+  quoted += '"';
+  return quoted;
+}
+
+// An answer printed instead of running the editor: on standard error for a misuse.
+Answer Said(std::string text, int status = 0) {
+  Answer answer;
+  answer.runEditor = false;
+  answer.text = std::move(text);
+  answer.toStandardError = status != 0;
+  answer.status = status;
+  return answer;
+}
+
+Answer Misuse(std::string_view fault = {}) {
+  return Said(std::string(fault) + std::string(Usage), MisuseStatus);
+}
+
+// The misuse of a drive mapped to something that is not a folder, if it is one.
+std::optional<Answer> MisplacedDrive(char drive, const std::string& folder) {
+  std::error_code error;
+  if (folder.empty() || std::filesystem::is_directory(folder, error)) return std::nullopt;
+  return Said("qp: drive " + std::string(1, drive) + ": is mapped to " + Quoted(folder) +
+                  ", which is not a folder\n",
+              MisuseStatus);
+}
 
 }  // namespace
 
 const std::string_view ProgramVersion = QP_VERSION;
 
-Answer AnswerArguments(std::span<const std::string_view> arguments) {
-  if (arguments.empty()) return {};
-  if (arguments.size() == 1 && arguments[0] == HelpOption)
-    return {.runEditor = false, .text = std::string(Usage)};
+Answer AnswerArguments(std::span<const std::string_view> arguments,
+                       const DriveFolders& environment) {
+  if (arguments.size() == 1 && arguments[0] == HelpOption) return Said(std::string(Usage));
   if (arguments.size() == 1 && arguments[0] == VersionOption)
-    return {.runEditor = false, .text = "qp " + std::string(ProgramVersion) + "\n"};
-  return {.runEditor = false,
-          .text = std::string(Usage),
-          .toStandardError = true,
-          .status = MisuseStatus};
+    return Said("qp " + std::string(ProgramVersion) + "\n");
+
+  Answer answer;
+  answer.drives = environment;
+  bool fileGiven = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == DriveAOption || argument == DriveBOption) {
+      if (i + 1 == arguments.size())
+        return Misuse("qp: " + std::string(argument) + " needs a folder\n");
+      (argument == DriveAOption ? answer.drives.a : answer.drives.b) = arguments[++i];
+    } else if (argument.empty() || argument.front() == '-') {
+      return Misuse();
+    } else if (fileGiven) {
+      return Misuse("qp: one file at a time: " + Quoted(argument) + " is one too many\n");
+    } else {
+      answer.file = argument;
+      fileGiven = true;
+    }
+  }
+  if (auto misuse = MisplacedDrive('A', answer.drives.a)) return *misuse;
+  if (auto misuse = MisplacedDrive('B', answer.drives.b)) return *misuse;
+  return answer;
 }
 
-std::optional<int> AnswerCommandLine(int argc, const char* const argv[]) {
+Answer AnswerCommandLine(int argc, const char* const argv[]) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const Answer answer = AnswerArguments(arguments);
-  if (answer.runEditor) return std::nullopt;
+  DriveFolders environment;
+  if (const char* folder = std::getenv(DriveAVariable)) environment.a = folder;
+  if (const char* folder = std::getenv(DriveBVariable)) environment.b = folder;
+  const Answer answer = AnswerArguments(arguments, environment);
+  if (answer.runEditor) return answer;
   std::FILE* stream = answer.toStandardError ? stderr : stdout;
   std::fputs(answer.text.c_str(), stream);
   std::fflush(stream);
-  return answer.status;
+  return answer;
 }
 
 }  // namespace qp

@@ -1,13 +1,14 @@
-// The command line. QP asks for its file itself, so the only arguments are the two questions
-// about the program, answered before the terminal is touched.
+// The command line, answered before the terminal is touched: the file to open, the folders of
+// the drives, or one of the two questions about the program.
 //
 //   ProgramVersion     the version, as the build names it
+//   DriveFolders       the folders drives A: and B: are mapped to
 //   Answer             what the command line asks for: the editor, or a text and a status
 //   AnswerArguments    the answer to the arguments that follow the program's name
-//   AnswerCommandLine  prints that answer; gives the exit status, or none when the editor runs
+//   AnswerCommandLine  the answer to the program's own command line and environment; prints it
+//                      when the editor is not to run
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,14 +17,26 @@ namespace qp {
 
 extern const std::string_view ProgramVersion;
 
-struct Answer {
-  bool runEditor = true;         // no arguments: the editor runs and nothing is printed
-  std::string text;              // otherwise printed: the usage or the version
-  bool toStandardError = false;  // a misuse is answered on standard error
-  int status = 0;                // the exit status: 0, or 2 for a misuse
+// Folders as given; an empty one leaves its drive where it is by default (A: the working
+// directory, B: the home directory).
+struct DriveFolders {
+  std::string a;  // drive A:
+  std::string b;  // drive B:
 };
 
-Answer AnswerArguments(std::span<const std::string_view> arguments);
-std::optional<int> AnswerCommandLine(int argc, const char* const argv[]);
+struct Answer {
+  bool runEditor = true;         // the editor runs; otherwise the text is printed and it ends
+  std::string text;              // printed when the editor does not run: usage, version, fault
+  bool toStandardError = false;  // a misuse is answered on standard error
+  int status = 0;                // the exit status: 0, or 2 for a misuse
+  std::string file;              // the file to open at the start, as given; empty: none
+  DriveFolders drives;           // where the drives are, the options' over the environment's
+};
+
+// `environment` holds the mappings of QP_DRIVE_A and QP_DRIVE_B. A mapping that names no
+// folder is a misuse.
+Answer AnswerArguments(std::span<const std::string_view> arguments,
+                       const DriveFolders& environment = {});
+Answer AnswerCommandLine(int argc, const char* const argv[]);
 
 }  // namespace qp

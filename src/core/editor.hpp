@@ -59,6 +59,7 @@ struct Editor : EditorState {
   FileSystem& files;  // the drives
   PrintSink printer;  // the printer: takes each finished listing as one job
   Rescues rescues;    // not part of the state: a restart keeps it
+  Text namedFile;     // the file named on the command line, until the first load question
   Screen& screen() { return console.screen; }
 };
 

@@ -1,8 +1,10 @@
 #include "core/startup.hpp"
 
 #include <string_view>
+#include <utility>
 
 #include "commands/line_commands.hpp"
+#include "console/cp437.hpp"
 #include "console/line_input.hpp"
 #include "console/print.hpp"
 #include "core/arguments.hpp"
@@ -32,6 +34,14 @@ constexpr std::string_view AllFiles = ":*.*";
 constexpr int ProgressRow = 6;
 constexpr int ProgressColumn = 40;
 constexpr std::string_view ProgressText = "Index Line #";
+// What a file named on the command line types in place of a character that a typed line
+// takes as an editing key: a character that names no file.
+constexpr char NoFileCharacter = '?';
+
+bool IsEditingKey(char c) {
+  return c == code::Break || c == code::Backspace || c == code::Tab || c == code::Enter ||
+         c == code::Esc || c == code::Delete;
+}
 
 bool Merging(const Editor& editor) {
   return editor.CommandLetter == "&";
@@ -58,6 +68,14 @@ void AskForFileSpec(Editor& editor) {
 
 }  // namespace
 
+void OpenAtStart(Editor& editor, std::string_view file) {
+  editor.namedFile = Cp437Of(file);
+  for (const char c : editor.namedFile) {
+    editor.console.typedAhead.push_back(Key(1, IsEditingKey(c) ? NoFileCharacter : c));
+  }
+  editor.console.typedAhead.push_back(Key(1, code::Enter));
+}
+
 Continuation StartProgram(Editor& editor) {
   TitleScreen(editor);
   return Continuation::LoadDialogue;
@@ -79,7 +97,11 @@ void TitleScreen(Editor& editor) {
 Continuation LoadDialogue(Editor& editor) {
   if (editor.LastKey == "&") ShowMessage(editor, MergeHeading);
   AskForFileSpec(editor);
+  const Text namedFile = std::exchange(editor.namedFile, {});
   if (editor.FileSpec.empty() && !Merging(editor)) return AddCommand(editor);
+  // A file named on the command line that does not exist yet is begun, as nano and vim do.
+  if (!namedFile.empty() && editor.FileSpec == namedFile && editor.files.IsNewFile(namedFile))
+    return AddCommand(editor);
   if (editor.FileSpec.empty() || IsExitAnswer(editor.FileSpec)) {
     editor.FileSpec.clear();
   } else {

@@ -1,10 +1,14 @@
-// The command line: the editor runs only without arguments; the two questions are answered on
-// standard output, everything else is a misuse answered with the usage on standard error.
+// The command line: the editor runs with at most one file and the drives' folders; the two
+// questions are answered on standard output, everything else is a misuse answered with the
+// usage on standard error.
 #include "core/arguments.hpp"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "support/temporary_directory.hpp"
 
 namespace qp {
 namespace {
@@ -21,7 +25,10 @@ TEST(Arguments, HelpAndVersionAreAnsweredOnStandardOutput) {
   EXPECT_FALSE(usage.runEditor);
   EXPECT_FALSE(usage.toStandardError);
   EXPECT_EQ(usage.status, 0);
-  EXPECT_TRUE(usage.text.starts_with("Usage: qp\n       qp --help | --version\n")) << usage.text;
+  EXPECT_TRUE(
+      usage.text.starts_with("Usage: qp [-a DIR] [-b DIR] [FILE]\n"
+                             "       qp --help | --version\n"))
+      << usage.text;
 
   const std::vector<std::string_view> version = {"--version"};
   const Answer named = AnswerArguments(version);
@@ -33,8 +40,8 @@ TEST(Arguments, HelpAndVersionAreAnsweredOnStandardOutput) {
 
 TEST(Arguments, AnythingElseIsAMisuse) {
   const std::vector<std::vector<std::string_view>> misuses = {
-      {"notes.txt"},           {"-h"},           {"--HELP"}, {"--version=1"}, {""}, {"--help", "x"},
-      {"--version", "--help"}, {"--", "--help"},
+      {"-h"},           {"--HELP"}, {"--version=1"}, {""}, {"--help", "x"}, {"--version", "--help"},
+      {"--", "--help"},
   };
   const std::string usage = AnswerArguments(std::vector<std::string_view>{"--help"}).text;
   for (const auto& arguments : misuses) {
@@ -44,6 +51,63 @@ TEST(Arguments, AnythingElseIsAMisuse) {
     EXPECT_TRUE(answer.toStandardError);
     EXPECT_EQ(answer.status, 2);
     EXPECT_EQ(answer.text, usage);
+  }
+}
+
+TEST(Arguments, AFileAndTheDrivesFoldersRunTheEditor) {
+  const test::TemporaryDirectory one;
+  const test::TemporaryDirectory two;
+  const std::string a = one.path().string();
+  const std::string b = two.path().string();
+  const struct {
+    std::vector<std::string_view> arguments;
+    DriveFolders environment;
+    std::string file;
+    DriveFolders drives;
+  } cases[] = {
+      {{"LETTER.TXT"}, {}, "LETTER.TXT", {}},
+      {{"-a", a, "-b", b}, {}, "", {a, b}},
+      {{"-b", b, "B:NOTE.TXT"}, {}, "B:NOTE.TXT", {"", b}},
+      {{}, {a, b}, "", {a, b}},
+      {{"-a", b}, {a, a}, "", {b, a}},  // an option wins over the environment
+  };
+  for (const auto& [arguments, environment, file, drives] : cases) {
+    SCOPED_TRACE(arguments.empty() ? "environment" : std::string(arguments[0]));
+    const Answer answer = AnswerArguments(arguments, environment);
+    EXPECT_TRUE(answer.runEditor) << answer.text;
+    EXPECT_EQ(answer.file, file);
+    EXPECT_EQ(answer.drives.a, drives.a);
+    EXPECT_EQ(answer.drives.b, drives.b);
+  }
+}
+
+TEST(Arguments, MisusesSayWhatIsWrong) {
+  const test::TemporaryDirectory folder;
+  folder.Write("FILE", "");
+  const std::string file = (folder.path() / "FILE").string();
+  const std::string usage = AnswerArguments(std::vector<std::string_view>{"--help"}).text;
+  const struct {
+    std::vector<std::string_view> arguments;
+    DriveFolders environment;
+    std::string text;
+  } cases[] = {
+      {{"A.TXT", "B.TXT"}, {}, "qp: one file at a time: \"B.TXT\" is one too many\n" + usage},
+      {{"-a"}, {}, "qp: -a needs a folder\n" + usage},
+      {{"-b", "/no/such/folder"},
+       {},
+       "qp: drive B: is mapped to \"/no/such/folder\", which is not a folder\n"},
+      {{}, {file, ""}, "qp: drive A: is mapped to \"" + file + "\", which is not a folder\n"},
+      {{"A.TXT", "B\x1b[2J"},
+       {},
+       "qp: one file at a time: \"B\\x1b[2J\" is one too many\n" + usage},
+  };
+  for (const auto& [arguments, environment, text] : cases) {
+    SCOPED_TRACE(text);
+    const Answer answer = AnswerArguments(arguments, environment);
+    EXPECT_FALSE(answer.runEditor);
+    EXPECT_TRUE(answer.toStandardError);
+    EXPECT_EQ(answer.status, 2);
+    EXPECT_EQ(answer.text, text);
   }
 }
 

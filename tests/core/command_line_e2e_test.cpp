@@ -79,15 +79,25 @@ TEST(CommandLine, VersionAndHelpGoToStandardOutput) {
 
   const Outcome help = Invoke({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.output.starts_with("Usage: qp\n")) << help.output;
+  EXPECT_TRUE(help.output.starts_with("Usage: qp ")) << help.output;
   EXPECT_EQ(help.errors, "");
 }
 
-TEST(CommandLine, AFileNameIsAMisuseAnsweredWithTheUsage) {
-  const Outcome misuse = Invoke({"notes.txt"});
+TEST(CommandLine, ASecondFileIsAMisuseAnsweredWithTheUsage) {
+  const Outcome misuse = Invoke({"notes.txt", "more.txt"});
   EXPECT_EQ(misuse.status, 2);
   EXPECT_EQ(misuse.output, "");
-  EXPECT_EQ(misuse.errors, Invoke({"--help"}).output);
+  EXPECT_EQ(misuse.errors,
+            "qp: one file at a time: \"more.txt\" is one too many\n" + Invoke({"--help"}).output);
+}
+
+// Before the terminal is touched (its type here is unknown).
+TEST(CommandLine, ADriveMappedToNoFolderIsAMisuse) {
+  const Outcome misuse = Invoke({"-a", "/no/such/folder", "notes.txt"});
+  EXPECT_EQ(misuse.status, 2);
+  EXPECT_EQ(misuse.output, "");
+  EXPECT_EQ(misuse.errors,
+            "qp: drive A: is mapped to \"/no/such/folder\", which is not a folder\n");
 }
 
 TEST(CommandLine, WithoutArgumentsTheTerminalIsNeeded) {

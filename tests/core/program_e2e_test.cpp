@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "support/expected_rows.hpp"
@@ -85,6 +86,75 @@ TEST(Program, OnlyANonUtf8LocaleIsToldOnceHowToGetTheGlyphs) {
       EXPECT_TRUE((found - 1)->ends_with("Run again (Y/N)? --> N")) << Dump(screen);
     }
   }
+}
+
+// `qp FILE` answers the first question with FILE, as if it were typed there.
+TEST(Program, AFileOnTheCommandLineIsOpenedAsIfTyped) {
+  TemporaryDirectory drive;
+  drive.Write("NOTE.TXT", "one\r\ntwo\r\n");
+  std::filesystem::create_directory(drive.path() / "FOLDER");
+
+  Tmux existing({QP_PROGRAM, "note.txt"}, InDirectory(drive.path()));
+  EXPECT_TRUE(existing.WaitForText("Lines are numbered 1 to 2"));
+  EXPECT_TRUE(LeaveProgram(existing));
+
+  Tmux folder({QP_PROGRAM, "FOLDER"}, InDirectory(drive.path()));
+  ASSERT_TRUE(folder.WaitForText("*** Bad file name ***"));
+  ASSERT_TRUE(folder.WaitFor(
+      [](const Rows& rows) {
+        return rows.size() > 12 &&
+               rows[8] == Prefix + "? = Dir or <Enter> to create a NEW file : FOLDER" &&
+               rows[9] == Prefix + "*** Bad file name ***" &&
+               rows[11] == Prefix + "? = Dir or <Enter> to create a NEW file :";
+      },
+      "the name typed, refused and asked for again"));
+}
+
+// A FILE that does not exist begins a new text of that name, which S then saves.
+TEST(Program, ANewFileOnTheCommandLineBeginsANewText) {
+  TemporaryDirectory drive;
+  Tmux tmux({QP_PROGRAM, "NEW.TXT"}, InDirectory(drive.path()));
+  ASSERT_TRUE(tmux.WaitFor(
+      [](const Rows& rows) { return !rows.empty() && rows[0] == "To create a new file:"; },
+      "the new text begun"));
+  ASSERT_TRUE(tmux.WaitForText("[  1] ▌"));
+  tmux.Type("hello");
+  tmux.Press("Enter");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Command :"));
+  tmux.Type("s");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Current filespec is: NEW.TXT"));
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 1"));
+  ASSERT_TRUE(LeaveProgram(tmux));
+  EXPECT_EQ(drive.Read("NEW.TXT"), "hello\r\n\x1a");
+}
+
+// The drives in other folders: QP_DRIVE_A and QP_DRIVE_B, and -a and -b, which win over them.
+TEST(Program, TheDrivesCanBeMappedToOtherFolders) {
+  TemporaryDirectory start;
+  TemporaryDirectory floppyA;
+  TemporaryDirectory floppyB;
+  TemporaryDirectory other;
+  floppyA.Write("ON_A.TXT", "a\r\n");
+  floppyB.Write("ON_B.TXT", "b\r\n");
+  TmuxOptions options = InDirectory(start.path());
+  options.environment = {"QP_DRIVE_A=" + floppyA.path().string(),
+                         "QP_DRIVE_B=" + other.path().string()};
+  Tmux tmux({QP_PROGRAM, "-b", floppyB.path().string()}, options);
+  for (const char* drive : {"A", "B"}) {
+    ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+    tmux.Type("?");
+    tmux.Press("Enter");
+    tmux.Type(drive);
+  }
+  ASSERT_TRUE(tmux.WaitForText("ON_B    .TXT"));
+  EXPECT_TRUE(tmux.WaitForText("ON_A    .TXT"));
+  tmux.Type("b:on_b.txt");
+  tmux.Press("Enter");
+  EXPECT_TRUE(tmux.WaitForText("Lines are numbered 1 to 1"));
+  EXPECT_TRUE(LeaveProgram(tmux));
 }
 
 }  // namespace
