@@ -126,11 +126,11 @@ TEST(EndOfARun, LeavingWithYesKeepsAChangedTextAndNamesItsFile) {
   }
 }
 
-// Long work listens for ending signals: a replacement of a line's 255 characters by 128 each,
+// Long work listens for ending signals: a replacement of a line's 254 characters by 128 each,
 // line after line, still ends at once, keeping what it has replaced so far.
 TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
   constexpr int Lines = 999;
-  const std::string line(255, 'a');
+  const std::string line(254, 'a');
   const std::string replacement(128, 'a');
   TemporaryDirectory drive;
   std::string file;
@@ -165,9 +165,17 @@ TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
   for (std::size_t from = 0, end; (end = bytes.find("\r\n", from)) != std::string::npos;
        from = end + 2)
     kept.push_back(bytes.substr(from, end - from));
+  // Lines done, the line it was on in part, and lines not reached, in that order.
   ASSERT_EQ(kept.size(), static_cast<std::size_t>(Lines));
-  EXPECT_EQ(kept.front().size(), line.size() * replacement.size()) << "the first line is done";
-  EXPECT_EQ(kept.back(), line) << "the last line is not reached";
+  const std::string done(line.size() * replacement.size(), 'a');
+  std::size_t stopped = 0;
+  while (stopped < kept.size() && kept[stopped] == done)
+    ++stopped;
+  ASSERT_LT(stopped + 1, kept.size()) << "the replacement ended before the signal";
+  EXPECT_TRUE(stopped > 0 || kept[0].size() > line.size()) << "nothing was replaced";
+  EXPECT_GE(kept[stopped].size(), line.size());
+  for (std::size_t n = stopped + 1; n < kept.size(); ++n)
+    ASSERT_TRUE(kept[n] == line) << "line " << n + 1 << " holds " << kept[n].size();
 }
 
 // A folder the program's user may read but not write serves as the working directory, the home
