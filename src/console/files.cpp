@@ -383,6 +383,15 @@ Text FileSystem::ReadTextLine() {
         in.Peek() == LineEndCode)
       line += in.Take();
   }
+  if (line.size() == MaxLineInput) {
+    // A full line: the line end right behind it, bytes 0 aside, is its own.
+    while (in.Peek() == 0)
+      in.Take();
+    if (in.Peek() == lineEnd) {
+      in.Take();
+      if (!in.lineFeedEnds && in.Peek() == LineFeedCode) in.Take();
+    }
+  }
   // A line read in pieces may have room to spare, and a whole text of them twice its size.
   line.shrink_to_fit();
   return line;

@@ -12,9 +12,10 @@
 //
 // The text file format: a line ends at 13, and a 10 directly after it belongs to the line
 // end; any other 10 stays in the line, with a 13 right after it. Bytes 0 are dropped, a byte
-// 26 ends the file, and at most 255 characters are read as one line. A file without any 13
-// before its end comes from a system that ends lines with 10 alone and is read that way. Only
-// the first 4 MiB of a file are read, far more than the longest text takes, so that a huge
+// 26 ends the file, and at most 255 characters are read as one line; the line end that follows
+// 255 characters belongs to them, so that such a line reads back as it was written. A file without
+// any 13 before its end comes from a system that ends lines with 10 alone and is read that way.
+// Only the first 4 MiB of a file are read, far more than the longest text takes, so that a huge
 // file, or one of bytes 0 alone, loads at once.
 // Written lines end in 13 10, and one 26 follows the last line.
 //

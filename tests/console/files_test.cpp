@@ -42,9 +42,11 @@ struct Files : ::testing::Test {
 };
 
 using test::FailureCodeOf;
+using Lines = std::vector<Text>;
+
+const Text FullLine(MaxLineInput, 'x');
 
 TEST_F(Files, TextFileFormat) {
-  using Lines = std::vector<Text>;
   struct Case {
     std::string bytes;
     Lines lines;
@@ -56,7 +58,7 @@ TEST_F(Files, TextFileFormat) {
       {"ab\r", {"ab"}},
       {"ab\r\rcd", {"ab", "", "cd"}},
       {Text(300, 'x') + "\r\n", {Text(255, 'x'), Text(45, 'x')}},
-      {Text(255, 'x') + "\r\nz", {Text(255, 'x'), "", "z"}},
+      {Text(255, 'x') + "\r\nz", {Text(255, 'x'), "z"}},
       {Text("ab\ncd\r\n"), {"ab\ncd"}},
       {Text("ab\n\rcd\r\n"), {"ab\n\rcd"}},
       {Text("ab\r\n\x1a"
@@ -71,6 +73,43 @@ TEST_F(Files, TextFileFormat) {
   for (const Case& c : cases) {
     driveA.Write("F", c.bytes);
     EXPECT_EQ(ReadAll("F"), c.lines) << testing::PrintToString(c.bytes);
+  }
+}
+
+// The line end behind 255 characters belongs to them: no empty line follows, so that such a
+// line loads as it was saved.
+TEST_F(Files, AFullLineKeepsItsLineEnd) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"between lines", FullLine + "\r\n\r\nabcd\r\n\x1a", {FullLine, "", "abcd"}},
+      {"510 characters", Text(510, 'y') + "\r\nz\r\n", {Text(255, 'y'), Text(255, 'y'), "z"}},
+      {"bytes 0 inside", "x" + Text(3, '\0') + Text(254, 'x') + "\r\nz", {FullLine, "z"}},
+      {"bytes 0 behind", FullLine + Text(3, '\0') + "\r\nz", {FullLine, "z"}},
+      {"line feeds alone", FullLine + "\nz\n", {FullLine, "z"}},
+      {"the last line", FullLine + "\r\n", {FullLine}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driveA.Write("F", c.bytes);
+    EXPECT_EQ(ReadAll("F"), c.lines);
+  }
+}
+
+TEST_F(Files, FullLinesSaveAndLoadUnchangedAgainAndAgain) {
+  for (const Lines& text : {Lines{FullLine, "", "abcd"}, Lines{FullLine, FullLine}, Lines{""}}) {
+    SCOPED_TRACE(text.size());
+    Save("F", text);
+    const std::string bytes = driveA.Read("F");
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+      SCOPED_TRACE(cycle);
+      EXPECT_EQ(ReadAll("F"), text);
+      Save("F", ReadAll("F"));
+      EXPECT_EQ(driveA.Read("F"), bytes);
+    }
   }
 }
 
