@@ -175,11 +175,17 @@ bool HoldsLineEnd(int fd) {
   }
 }
 
-// A control character in a name on disk is shown as a stand-in: written to the screen it would
-// act (ring, end the row, clear the screen) instead of being seen.
-Text DirectoryEntry(std::string fileName) {
-  std::replace_if(fileName.begin(), fileName.end(), IsControl, NameStandIn);
-  const Text name = Cp437Of(fileName);
+// A name on disk as the screen shows it. A control character is shown as a stand-in: written to
+// the screen it would act (ring, end the row, clear the screen) instead of being seen.
+Text ShownName(std::string name) {
+  std::replace_if(name.begin(), name.end(), IsControl, NameStandIn);
+  return Cp437Of(name);
+}
+
+// A file's entry in a listing: its name in the PC's 12 characters of 8.3, a longer part cut
+// short with a ~.
+Text DirectoryEntry(const std::string& fileName) {
+  const Text name = ShownName(fileName);
   const std::size_t dot = name.rfind('.');
   Text base = dot == Text::npos || dot == 0 ? name : name.substr(0, dot);
   Text extension = dot == Text::npos || dot == 0 ? Text() : name.substr(dot + 1);
@@ -256,11 +262,13 @@ struct FileSystem::Input {
 
 struct FileSystem::Output {
   FileDescriptor fd;
-  fs::path temporary;    // the new file, until it takes the target's place
-  fs::path target;       // the file it replaces
-  std::string buffer;    // bytes not yet written
-  bool failed = false;   // a write failed: the file is dropped at close
-  bool inPlace = false;  // written under its own name from the start: nothing to replace
+  fs::path temporary;          // the new file, until it takes the target's place
+  fs::path target;             // the file it replaces
+  std::string buffer;          // bytes not yet written
+  bool failed = false;         // a write failed: the file is dropped at close
+  bool direct = false;         // written under its own name from the start: nothing to replace
+  bool copyInPlace = false;    // the target stays itself: the finished text is copied into it
+  bool holdsOnlyCopy = false;  // the copy into the target failed: the new file is all there is
 
   void Flush() {
     std::size_t done = 0;
@@ -275,18 +283,59 @@ struct FileSystem::Output {
     }
     buffer.clear();
   }
+  // Ends the file and puts it in the target's place.
   void Finish() {
     buffer += EndOfFileCode;
     Flush();
-    if (::fsync(fd.get()) != 0 || fd.Close() != 0) FailWith(WriteCode, errno);
-    if (!inPlace && ::rename(temporary.c_str(), target.c_str()) != 0) FailWith(WriteCode, errno);
+    if (::fsync(fd.get()) != 0) FailWith(WriteCode, errno);
+    // A mount point cannot be renamed over, nor can a file of another file system.
+    if (!direct && !copyInPlace && ::rename(temporary.c_str(), target.c_str()) != 0) {
+      if (errno != EBUSY && errno != EXDEV) FailWith(WriteCode, errno);
+      copyInPlace = true;
+    }
+    if (copyInPlace)
+      CopyIntoTarget();
+    else
+      SyncDirectory();
+    if (fd.Close() != 0) FailWith(WriteCode, errno);
+    if (copyInPlace) ::unlink(temporary.c_str());
+  }
+  // Writes the finished text over the target's own bytes, so that its inode, and with it every
+  // other name and any mount of it, stays. From the first byte on, the new file alone is sure to
+  // hold the whole text, so a failure keeps it.
+  void CopyIntoTarget() {
+    FileDescriptor original(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (original.get() < 0) FailWith(WriteCode, errno);
+    holdsOnlyCopy = true;
+    std::vector<char> chunk(ChunkSize);
+    off_t offset = 0;
+    for (;;) {
+      const ssize_t got = ::pread(fd.get(), chunk.data(), chunk.size(), offset);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) FailWith(WriteCode, errno);
+      if (got == 0) break;
+      for (ssize_t done = 0; done < got;) {
+        const ssize_t wrote = ::pwrite(original.get(), chunk.data() + done,
+                                       static_cast<std::size_t>(got - done), offset + done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) FailWith(WriteCode, errno);
+        done += wrote;
+      }
+      offset += got;
+    }
+    if (::ftruncate(original.get(), offset) != 0 || ::fsync(original.get()) != 0 ||
+        original.Close() != 0)
+      FailWith(WriteCode, errno);
+    holdsOnlyCopy = false;
+  }
+  void SyncDirectory() const {
     const FileDescriptor directory(::open(
         target.has_parent_path() ? target.parent_path().c_str() : ".", O_RDONLY | O_CLOEXEC));
     if (directory.get() >= 0) ::fsync(directory.get());
   }
   void Drop() {
     fd.Close();
-    ::unlink(temporary.c_str());
+    if (!holdsOnlyCopy) ::unlink(temporary.c_str());
   }
 };
 
@@ -415,15 +464,21 @@ void FileSystem::OpenForOutput(std::string_view fileSpec) {
   output->fd = FileDescriptor(fd);
   output->temporary = name;
   output->target = target;
+  // Replaced, a file with other names would leave them holding the old text.
+  output->copyInPlace = exists && status.st_nlink > 1;
   mode_t mode = status.st_mode & 07777;
   if (!exists) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  if (::fchmod(fd, mode) != 0) {
+  // The owner first: changing it clears the set-user-ID and set-group-ID bits the mode brings.
+  // Only the superuser may give a file away, so an ordinary user's new file stays theirs.
+  if ((exists && ::fchown(fd, status.st_uid, status.st_gid) != 0 && errno != EPERM) ||
+      ::fchmod(fd, mode) != 0) {
+    const int error = errno;
     output->Drop();
-    FailWith(WriteCode, errno);
+    FailWith(WriteCode, error);
   }
   output_ = std::move(output);
 }
@@ -445,7 +500,7 @@ fs::path FileSystem::OpenForRescue(std::string_view fileSpec) {
     auto output = std::make_unique<Output>();
     output->fd = FileDescriptor(fd);
     output->temporary = output->target = path;
-    output->inPlace = true;
+    output->direct = true;
     output_ = std::move(output);
     return path;
   }
@@ -470,9 +525,14 @@ void FileSystem::CloseAllFiles() {
   try {
     output->Finish();
   } catch (const Failure&) {
+    if (output->holdsOnlyCopy) copyLeftBehind_ = ShownName(output->temporary.string());
     output->Drop();
     throw;
   }
+}
+
+std::optional<Text> FileSystem::TakeCopyLeftBehind() {
+  return std::exchange(copyLeftBehind_, std::nullopt);
 }
 
 void FileSystem::ListDirectory(OutputChannel& out, std::string_view pattern) {

@@ -3,6 +3,7 @@
 //   OpenForInput, AtEndOfFile, ReadTextLine     reading a text file line by line
 //   OpenForOutput, WriteTextLine, CloseAllFiles writing one, replacing the old file at close
 //   OpenForRescue                               a new file for a text that must be kept now
+//   TakeCopyLeftBehind                          the file that holds a text whose copy failed
 //   ListDirectory                               the names of a drive's files, six to a row
 //
 // A file specification is an optional drive (A: or B:, either case), then a name that may
@@ -20,11 +21,15 @@
 // Written lines end in 13 10, and one 26 follows the last line.
 //
 // Saving is atomic: the text goes to a new file beside the old one, which replaces the old
-// one only when it is complete and on disk. Failures throw the codes of failure.hpp.
+// one only when it is complete and on disk, with the old one's owner, group and permissions
+// where the process may set them. A file that the new one cannot replace without changing what
+// it is, one with other names (hard links) or one mounted in its own right, gets the complete
+// text copied into it instead. Failures throw the codes of failure.hpp.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "console/channel.hpp"
@@ -48,8 +53,14 @@ class FileSystem {
   void OpenForOutput(std::string_view fileSpec);
   void WriteTextLine(std::string_view text);
   // Closes every file. An output file is finished with its byte 26 and put in place of the
-  // old file; one whose writing failed is dropped, leaving the old file as it was.
+  // old file; one whose writing failed is dropped, leaving the old file as it was. When copying
+  // the finished text into the old file fails midway, the new file is kept: see
+  // TakeCopyLeftBehind.
   void CloseAllFiles();
+
+  // The file that holds the whole text after copying it into the saved file failed, as the
+  // screen shows its path; none otherwise. Taking it forgets it.
+  std::optional<Text> TakeCopyLeftBehind();
 
   // Opens a new file, written like OpenForOutput's, named after the file specification with .SAV
   // (.SAV.1, .SAV.2, ... when taken). It is created, never found: exclusively, readable by the
@@ -72,6 +83,7 @@ class FileSystem {
   std::filesystem::path driveB_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<Output> output_;
+  std::optional<Text> copyLeftBehind_;  // the file holding the text after a failed copy
 };
 
 }  // namespace qp

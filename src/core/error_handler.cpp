@@ -1,6 +1,7 @@
 #include "core/error_handler.hpp"
 
 #include <chrono>
+#include <optional>
 #include <string_view>
 
 #include "console/print.hpp"
@@ -15,6 +16,7 @@ constexpr std::string_view BadFileNameMessage = "*** Bad file name ***";
 constexpr std::string_view ReportStart = "*** Error";
 constexpr std::string_view ReportPlace = "in line";
 constexpr std::string_view ReportEnd = " ***";
+constexpr std::string_view CopyLeftBehindText = "The whole text is kept in ";
 constexpr std::chrono::milliseconds BriefPauseLength{300};
 
 void GeneralReport(Editor& editor, const Failure& failure) {
@@ -25,6 +27,16 @@ void GeneralReport(Editor& editor, const Failure& failure) {
   PrintText(screen, ReportPlace);
   PrintNumber(screen, failure.location);
   PrintText(screen, ReportEnd, PrintEnding::EndLine);
+}
+
+// A save that failed while copying the text into the file leaves that file holding part of it;
+// the user must learn where the whole text is.
+void ShowCopyLeftBehind(Editor& editor) {
+  const std::optional<Text> copy = editor.files.TakeCopyLeftBehind();
+  if (!copy) return;
+  PrintText(editor.screen(), PromptPrefix);
+  PrintText(editor.screen(), CopyLeftBehindText);
+  PrintText(editor.screen(), *copy, PrintEnding::EndLine);
 }
 
 }  // namespace
@@ -47,6 +59,7 @@ Continuation ErrorHandler(Editor& editor, const Failure& failure) {
     // report, so the one in hand is the one the user sees.
   }
   GeneralReport(editor, failure);
+  ShowCopyLeftBehind(editor);
   return Continuation::HelpEntry;
 }
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,7 @@ struct Files : ::testing::Test {
 
 using test::FailureCodeOf;
 using Lines = std::vector<Text>;
+namespace fs = std::filesystem;
 
 const Text FullLine(MaxLineInput, 'x');
 
@@ -206,6 +209,54 @@ TEST_F(Files, SavingKeepsPermissionsAndFollowsLinks) {
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
+TEST_F(Files, SavingKeepsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  constexpr uid_t nobody = 65534;
+  constexpr gid_t nogroup = 65534;
+  const auto path = driveA.path() / "THEIRS.TXT";
+  driveA.Write("THEIRS.TXT", "old");
+  ASSERT_EQ(::chown(path.c_str(), nobody, nogroup), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 02664), 0);
+  Save("THEIRS.TXT", {"new"});
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, nobody);
+  EXPECT_EQ(status.st_gid, nogroup);
+  EXPECT_EQ(status.st_mode & 07777, 02664u);
+  EXPECT_EQ(driveA.Read("THEIRS.TXT"), "new\r\n\x1a");
+}
+
+TEST_F(Files, SavingKeepsHardLinks) {
+  driveA.Write("ONE.TXT", "old\r\n");
+  fs::create_hard_link(driveA.path() / "ONE.TXT", driveB.path() / "TWO.TXT");
+  const auto inode = [](const fs::path& path) {
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_ino;
+  };
+  const ino_t before = inode(driveA.path() / "ONE.TXT");
+  Save("ONE.TXT", {"new", "and longer"});
+  EXPECT_EQ(driveB.Read("TWO.TXT"), "new\r\nand longer\r\n\x1a");
+  Save("B:TWO.TXT", {"short"});
+  EXPECT_EQ(driveA.Read("ONE.TXT"), "short\r\n\x1a");
+  EXPECT_EQ(inode(driveA.path() / "ONE.TXT"), before);
+  EXPECT_EQ(fs::hard_link_count(driveA.path() / "ONE.TXT"), 2u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(driveA.path()), {}), 1) << "nothing left behind";
+}
+
+TEST_F(Files, SavingABindMountedFileWritesIntoIt) {
+  driveA.Write("MOUNTED.TXT", "old\r\n");
+  driveB.Write("SOURCE.TXT", "old\r\n");
+  const auto target = driveA.path() / "MOUNTED.TXT";
+  if (::mount((driveB.path() / "SOURCE.TXT").c_str(), target.c_str(), nullptr, MS_BIND, nullptr) !=
+      0)
+    GTEST_SKIP() << "mounting needs root";
+  Save("MOUNTED.TXT", {"new"});
+  EXPECT_EQ(driveB.Read("SOURCE.TXT"), "new\r\n\x1a");
+  EXPECT_EQ(std::distance(fs::directory_iterator(driveA.path()), {}), 1) << "nothing left behind";
+  ::umount(target.c_str());
+}
+
 // A small file system of its own, mounted for the test; root only.
 class Mounted {
  public:
@@ -239,6 +290,26 @@ TEST_F(Files, FullDiskLeavesTheOldFileAsItWas) {
   files.CloseAllFiles();
   EXPECT_EQ(driveA.Read("KEEP.TXT"), "precious\r\n\x1a");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(driveA.path()), {}), 1);
+}
+
+// Copying into a file with other names needs room for the text twice over; when the copy fails,
+// the new file holds the whole text and stays, and the user is told where it is.
+TEST_F(Files, AFailedCopyKeepsTheNewFile) {
+  Mounted disk(driveA.path(), "size=64k");
+  if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
+  driveA.Write("ONE.TXT", "old\r\n");
+  fs::create_hard_link(driveA.path() / "ONE.TXT", driveA.path() / "TWO.TXT");
+  const Lines text(200, Text(200, 't'));
+  files.OpenForOutput("ONE.TXT");
+  for (const Text& line : text)
+    files.WriteTextLine(line);
+  EXPECT_EQ(FailureCodeOf([&] { files.CloseAllFiles(); }), ErrorCode::DiskFull);
+  const std::optional<Text> copy = files.TakeCopyLeftBehind();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(files.TakeCopyLeftBehind(), std::nullopt) << "taken once";
+  const fs::path kept = *copy;
+  EXPECT_EQ(kept.parent_path(), driveA.path());
+  EXPECT_EQ(ReadAll(*copy), text);
 }
 
 TEST_F(Files, ReadOnlyDiskIsWriteProtected) {

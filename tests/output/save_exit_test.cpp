@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "support/editor_fixture.hpp"
 #include "support/expected_rows.hpp"
 
@@ -13,6 +16,14 @@ using namespace test;  // NOLINT: the expected rows read best unqualified
 using Save = EditorFixture;
 
 const std::string SavePrompt = Prefix + "X=eXit.  New Filespec to SAVE or <Enter>:";
+
+// The bytes a save of the session's text writes.
+std::string SavedBytes(const Session& session) {
+  std::string bytes;
+  for (const Text& line : session.Lines())
+    bytes += line + "\r\n";
+  return bytes + "\x1a";
+}
 
 TEST_F(Save, WritesEveryLineInTheTextFileFormat) {
   Hold({"a", "", "bc"});
@@ -76,6 +87,27 @@ TEST_F(Save, AFullDiskIsReportedAndTheOldFileKept) {
   EXPECT_EQ(RowsFrom(6, 11), Join({HelpBox(), {StatusLine(999, 0)}}));
   EXPECT_EQ(driveA.Read("BIG.TXT"), "old\r\n\x1a");
   EXPECT_EQ(editor.LineCount, 999);
+  ::umount(driveA.path().c_str());
+}
+
+// A file with a second name is saved by copying the text into it, which needs room for the text
+// twice over; when that copy fails, the report is followed by the file that holds the text.
+TEST_F(Save, AFailedCopyNamesTheFileThatHoldsTheText) {
+  if (::mount("tmpfs", driveA.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "mounting a small disk needs root";
+  driveA.Write("F", "old\r\n");
+  std::filesystem::create_hard_link(driveA.path() / "F", driveA.path() / "G");
+  for (int n = 0; n < 200; ++n)
+    editor.TextBuffer[++editor.LineCount] = Text(200, 'x');
+  keys.Add({"S\r", "F\r"});
+  Play(Continuation::PromptEntry);
+  EXPECT_EQ(Row(5), Prefix + "*** Error 61 in line 5130  ***");
+  const std::string kept = Row(6).substr(Prefix.size() + 26);
+  EXPECT_EQ(Row(6), Prefix + "The whole text is kept in " + kept);
+  EXPECT_EQ(std::filesystem::path(kept).parent_path(), driveA.path());
+  EXPECT_EQ(RowsFrom(7, 12), Join({HelpBox(), {StatusLine(200, 0)}}));
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), SavedBytes(*this));
   ::umount(driveA.path().c_str());
 }
 
