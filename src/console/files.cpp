@@ -131,6 +131,26 @@ fs::path FollowLinks(fs::path path) {
   return path;
 }
 
+// Where a file is, one name for every way of reaching it: absolute, every symbolic link resolved.
+fs::path PlaceOf(const fs::path& path) {
+  std::error_code error;
+  const fs::path place = fs::weakly_canonical(path, error);
+  return error ? path : place;
+}
+
+// Whether two looks at files, each a place and a status, saw the same file on disk: at the same
+// place, or the same inode under another name.
+bool IsSameFile(const fs::path& place, const struct stat& status, const fs::path& otherPlace,
+                const struct stat& other) {
+  return place == otherPlace || (status.st_dev == other.st_dev && status.st_ino == other.st_ino);
+}
+
+// Whether a file is as it was: the same inode, of the same size, not written since.
+bool IsUnchanged(const struct stat& then, const struct stat& now) {
+  return then.st_dev == now.st_dev && then.st_ino == now.st_ino && then.st_size == now.st_size &&
+         then.st_mtim.tv_sec == now.st_mtim.tv_sec && then.st_mtim.tv_nsec == now.st_mtim.tv_nsec;
+}
+
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd = -1) : fd_(fd) {}
@@ -171,6 +191,25 @@ bool HoldsLineEnd(int fd) {
     const std::size_t lineEnd = bytes.find(LineEndCode);
     const std::size_t endOfFile = bytes.find(EndOfFileCode);
     if (lineEnd != endOfFile) return lineEnd < endOfFile;
+    offset += got;
+  }
+}
+
+// Whether the file holds content from `offset` on, where its reading ended: bytes other than 0
+// and 26 (an end mark pads a file with more of them, as CP/M did), or any byte beyond what is
+// read of a file.
+bool HoldsContentFrom(int fd, off_t offset) {
+  std::vector<char> chunk(ChunkSize);
+  for (;;) {
+    const std::size_t wanted = offset < MaxBytesRead ? ReadableFrom(offset, chunk.size()) : 1;
+    const ssize_t got = ::pread(fd, chunk.data(), wanted, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail(ErrorCode::DeviceIoError);
+    if (got == 0) return false;
+    if (offset >= MaxBytesRead) return true;
+    if (std::any_of(chunk.data(), chunk.data() + got,
+                    [](char c) { return c != '\0' && c != EndOfFileCode; }))
+      return true;
     offset += got;
   }
 }
@@ -216,11 +255,14 @@ bool MatchesPattern(const std::string& pattern, const std::string& name) {
 
 struct FileSystem::Input {
   FileDescriptor fd;
+  KnownFile file;             // the file as opened; whole in the text once read to its end
   bool lineFeedEnds = false;  // the file holds no 13: lines end at 10
   std::vector<char> buffer;   // bytes read ahead
   std::size_t next = 0;       // the next unread byte in buffer
   off_t taken = 0;            // bytes read from the file, 0 to MaxBytesRead
   bool atEnd = false;         // nothing more to read from the file
+  bool ended = false;         // reading has reached the end of what is read of the file
+  bool cut = false;           // a line longer than 255 characters was read in pieces
 
   // The next byte, or -1 where reading ends.
   int Peek() {
@@ -229,6 +271,8 @@ struct FileSystem::Input {
     return next < buffer.size() ? CodeOf(buffer[next]) : -1;
   }
   char Take() { return buffer[next++]; }
+  // Where the next byte stands in the file.
+  off_t Offset() const { return taken - static_cast<off_t>(buffer.size() - next); }
   // How many of the bytes ahead, at most `limit` and all of them already read, are plain
   // characters of a line: none of line feed, carriage return, 0 and 26.
   std::size_t PlainRun(std::size_t limit) const {
@@ -283,8 +327,9 @@ struct FileSystem::Output {
     }
     buffer.clear();
   }
-  // Ends the file and puts it in the target's place.
-  void Finish() {
+  // Ends the file and puts it in the target's place; gives the status of the file that then
+  // stands there.
+  struct stat Finish() {
     buffer += EndOfFileCode;
     Flush();
     if (::fsync(fd.get()) != 0) FailWith(WriteCode, errno);
@@ -293,17 +338,21 @@ struct FileSystem::Output {
       if (errno != EBUSY && errno != EXDEV) FailWith(WriteCode, errno);
       copyInPlace = true;
     }
-    if (copyInPlace)
-      CopyIntoTarget();
-    else
+    struct stat status {};
+    if (copyInPlace) {
+      status = CopyIntoTarget();
+    } else {
+      if (::fstat(fd.get(), &status) != 0) FailWith(WriteCode, errno);
       SyncDirectory();
+    }
     if (fd.Close() != 0) FailWith(WriteCode, errno);
     if (copyInPlace) ::unlink(temporary.c_str());
+    return status;
   }
   // Writes the finished text over the target's own bytes, so that its inode, and with it every
   // other name and any mount of it, stays. From the first byte on, the new file alone is sure to
   // hold the whole text, so a failure keeps it.
-  void CopyIntoTarget() {
+  struct stat CopyIntoTarget() {
     FileDescriptor original(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     if (original.get() < 0) FailWith(WriteCode, errno);
     holdsOnlyCopy = true;
@@ -323,10 +372,12 @@ struct FileSystem::Output {
       }
       offset += got;
     }
+    struct stat status {};
     if (::ftruncate(original.get(), offset) != 0 || ::fsync(original.get()) != 0 ||
-        original.Close() != 0)
+        ::fstat(original.get(), &status) != 0 || original.Close() != 0)
       FailWith(WriteCode, errno);
     holdsOnlyCopy = false;
+    return status;
   }
   void SyncDirectory() const {
     const FileDescriptor directory(::open(
@@ -386,7 +437,7 @@ fs::path FileSystem::PathOf(std::string_view fileSpec) const {
 }
 
 void FileSystem::OpenForInput(std::string_view fileSpec) {
-  input_.reset();
+  CloseInput();
   if (fileSpec.find_first_of("?*") != std::string_view::npos) Fail(ErrorCode::FileNotFound);
   const fs::path path = PathOf(fileSpec);
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -396,6 +447,7 @@ void FileSystem::OpenForInput(std::string_view fileSpec) {
   if (!S_ISREG(status.st_mode)) Fail(ErrorCode::BadFileName);
 
   auto input = std::make_unique<Input>();
+  input->file = KnownFile{PlaceOf(path), status};
   input->lineFeedEnds = !HoldsLineEnd(fd.get());
   input->fd = std::move(fd);
   input_ = std::move(input);
@@ -403,8 +455,13 @@ void FileSystem::OpenForInput(std::string_view fileSpec) {
 
 bool FileSystem::AtEndOfFile() {
   if (!input_) return true;
-  const int next = input_->Peek();
-  return next < 0 || next == EndOfFileCode;
+  Input& in = *input_;
+  if (in.ended) return true;
+  const int next = in.Peek();
+  if (next >= 0 && next != EndOfFileCode) return false;
+  in.ended = true;
+  in.file.wholeInText = !in.cut && !HoldsContentFrom(in.fd.get(), in.Offset());
+  return true;
 }
 
 Text FileSystem::ReadTextLine() {
@@ -433,12 +490,15 @@ Text FileSystem::ReadTextLine() {
       line += in.Take();
   }
   if (line.size() == MaxLineInput) {
-    // A full line: the line end right behind it, bytes 0 aside, is its own.
+    // A full line: the line end right behind it, bytes 0 aside, is its own, and anything else
+    // there is the rest of a longer line.
     while (in.Peek() == 0)
       in.Take();
     if (in.Peek() == lineEnd) {
       in.Take();
       if (!in.lineFeedEnds && in.Peek() == LineFeedCode) in.Take();
+    } else if (in.Peek() >= 0 && in.Peek() != EndOfFileCode) {
+      in.cut = true;
     }
   }
   // A line read in pieces may have room to spare, and a whole text of them twice its size.
@@ -515,7 +575,7 @@ void FileSystem::WriteTextLine(std::string_view text) {
 }
 
 void FileSystem::CloseAllFiles() {
-  input_.reset();
+  CloseInput();
   if (!output_) return;
   const std::unique_ptr<Output> output = std::move(output_);
   if (output->failed) {
@@ -523,12 +583,43 @@ void FileSystem::CloseAllFiles() {
     return;
   }
   try {
-    output->Finish();
+    const struct stat saved = output->Finish();
+    if (!output->direct) Remember(KnownFile{PlaceOf(output->target), saved, true});
   } catch (const Failure&) {
     if (output->holdsOnlyCopy) copyLeftBehind_ = ShownName(output->temporary.string());
     output->Drop();
     throw;
   }
+}
+
+void FileSystem::CloseInput() {
+  if (input_) Remember(input_->file);
+  input_.reset();
+}
+
+void FileSystem::Remember(KnownFile file) {
+  std::erase_if(known_, [&](const KnownFile& known) {
+    return IsSameFile(known.place, known.status, file.place, file.status);
+  });
+  known_.push_back(std::move(file));
+}
+
+SaveRisk FileSystem::RiskOfSaving(std::string_view fileSpec) const {
+  const fs::path target = FollowLinks(PathOf(fileSpec));
+  struct stat status {};
+  if (::stat(target.c_str(), &status) != 0) return SaveRisk::None;
+  const fs::path place = PlaceOf(target);
+  SaveRisk risk = SaveRisk::None;
+  for (const KnownFile& known : known_) {
+    if (!IsSameFile(known.place, known.status, place, status)) continue;
+    if (!IsUnchanged(known.status, status)) return SaveRisk::FileChanged;
+    if (!known.wholeInText) risk = SaveRisk::FileHoldsMore;
+  }
+  return risk;
+}
+
+void FileSystem::ForgetFiles() {
+  known_.clear();
 }
 
 std::optional<Text> FileSystem::TakeCopyLeftBehind() {

@@ -3,7 +3,8 @@
 //   OpenForInput, AtEndOfFile, ReadTextLine     reading a text file line by line
 //   OpenForOutput, WriteTextLine, CloseAllFiles writing one, replacing the old file at close
 //   OpenForRescue                               a new file for a text that must be kept now
-//   TakeCopyLeftBehind                          the file that holds a text whose copy failed
+//   RiskOfSaving                                what a save would replace unasked for
+//   ForgetFiles, TakeCopyLeftBehind             the files read and saved, a copy that failed
 //   ListDirectory                               the names of a drive's files, six to a row
 //
 // A file specification is an optional drive (A: or B:, either case), then a name that may
@@ -25,17 +26,31 @@
 // where the process may set them. A file that the new one cannot replace without changing what
 // it is, one with other names (hard links) or one mounted in its own right, gets the complete
 // text copied into it instead. Failures throw the codes of failure.hpp.
+//
+// The file services remember each file read or saved as it then was on disk, and whether the
+// text took all it held, so that a save does not replace it unasked when it holds more than
+// was read, or when someone else changed it since.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/channel.hpp"
 #include "console/text.hpp"
 
 namespace qp {
+
+// What saving over a file would lose that the user did not see.
+enum class SaveRisk {
+  None,           // nothing: a new file, or one whose whole content the text took
+  FileHoldsMore,  // the file holds more than was read of it: the part not read
+  FileChanged,    // the file changed since it was read or saved: someone else's change
+};
 
 class FileSystem {
  public:
@@ -58,6 +73,12 @@ class FileSystem {
   // TakeCopyLeftBehind.
   void CloseAllFiles();
 
+  // What saving under the file specification would replace that the text does not hold: the
+  // same file on disk (however named) read before and not read whole, or changed since it was
+  // last read or saved.
+  SaveRisk RiskOfSaving(std::string_view fileSpec) const;
+  // Forgets every file read or saved, as a restart forgets the text.
+  void ForgetFiles();
   // The file that holds the whole text after copying it into the saved file failed, as the
   // screen shows its path; none otherwise. Taking it forgets it.
   std::optional<Text> TakeCopyLeftBehind();
@@ -72,17 +93,26 @@ class FileSystem {
  private:
   struct Input;
   struct Output;
+  // A file read or saved, as it was then on disk.
+  struct KnownFile {
+    std::filesystem::path place;  // where it is, every symbolic link resolved
+    struct stat status {};        // its device, inode, size and modification time then
+    bool wholeInText = false;     // the text took everything it held
+  };
   struct Place {
     std::filesystem::path directory;  // the drive's directory
     Text name;                        // the rest of the file specification, as UTF-8
   };
   Place DriveOf(std::string_view fileSpec) const;
   std::filesystem::path PathOf(std::string_view fileSpec) const;
+  void CloseInput();
+  void Remember(KnownFile file);
 
   std::filesystem::path driveA_;
   std::filesystem::path driveB_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<Output> output_;
+  std::vector<KnownFile> known_;        // every file read or saved since the start, one entry each
   std::optional<Text> copyLeftBehind_;  // the file holding the text after a failed copy
 };
 

@@ -10,6 +10,7 @@ void ResetState(Editor& editor) {
 
 void ResetProgram(Editor& editor) {
   At(ErrorLocation::ResetClose, [&] { editor.files.CloseAllFiles(); });
+  editor.files.ForgetFiles();
   ResetState(editor);
 }
 

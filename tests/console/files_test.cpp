@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,6 +114,115 @@ TEST_F(Files, FullLinesSaveAndLoadUnchangedAgainAndAgain) {
       EXPECT_EQ(ReadAll("F"), text);
       Save("F", ReadAll("F"));
       EXPECT_EQ(driveA.Read("F"), bytes);
+    }
+  }
+}
+
+// Reading less than a file holds makes saving over it a risk; the format's own conversions
+// (bytes 0 dropped, lines ended by 10 alone, end marks padding the end) lose nothing.
+TEST_F(Files, SavingOverAFileReadInPartIsARisk) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    SaveRisk risk;
+  };
+  const Case cases[] = {
+      {"a text in the format", "ab\r\ncd\r\n\x1a", SaveRisk::None},
+      {"a full line", FullLine + "\r\nz", SaveRisk::None},
+      {"lines ended by 10 alone", "ab\ncd\n", SaveRisk::None},
+      {"bytes 0", Text("a\0b\r\n\0", 6), SaveRisk::None},
+      {"end marks padding the end", Text("ab\r\n\x1a\x1a\0\x1a", 8), SaveRisk::None},
+      {"a text behind the end mark",
+       "ab\r\n\x1a"
+       "cd\r\n",
+       SaveRisk::FileHoldsMore},
+      {"a line over 255", FullLine + "x\r\n", SaveRisk::FileHoldsMore},
+      {"a text beyond what is read", Text(5 << 20, '\0') + "far\r\n", SaveRisk::FileHoldsMore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driveA.Write("F", c.bytes);
+    driveA.Write("OTHER", "other\r\n");
+    const Lines lines = ReadAll("F");
+    EXPECT_EQ(files.RiskOfSaving("F"), c.risk);
+    EXPECT_EQ(files.RiskOfSaving("OTHER"), SaveRisk::None);
+    Save("F", lines);
+    EXPECT_EQ(files.RiskOfSaving("F"), SaveRisk::None) << "the file now holds the text";
+  }
+}
+
+TEST_F(Files, AFileClosedBeforeItsEndHoldsMore) {
+  driveA.Write("F", "one\r\ntwo\r\n");
+  files.OpenForInput("F");
+  files.ReadTextLine();
+  files.CloseAllFiles();
+  EXPECT_EQ(files.RiskOfSaving("F"), SaveRisk::FileHoldsMore);
+  files.ForgetFiles();
+  EXPECT_EQ(files.RiskOfSaving("F"), SaveRisk::None);
+}
+
+TEST_F(Files, EveryNameOfTheFileReachesWhatWasReadOfIt) {
+  fs::create_directory(driveA.path() / "sub");
+  driveA.Write("sub/PART.TXT",
+               "ab\r\n\x1a"
+               "cd\r\n");
+  fs::create_symlink("sub/PART.TXT", driveA.path() / "link");
+  fs::create_hard_link(driveA.path() / "sub/PART.TXT", driveA.path() / "hard");
+  ReadAll("sub/PART.TXT");
+  const std::string fileSpecs[] = {"sub/part.txt",
+                                   "a:sub\\PART.TXT",
+                                   "sub/../sub/PART.TXT",
+                                   "link",
+                                   "hard",
+                                   "B:../" + driveA.path().filename().string() + "/sub/PART.TXT"};
+  for (const std::string& fileSpec : fileSpecs) {
+    SCOPED_TRACE(fileSpec);
+    EXPECT_EQ(files.RiskOfSaving(fileSpec), SaveRisk::FileHoldsMore);
+  }
+}
+
+// Someone else's change since the file was read, or since it was saved, is not overwritten
+// unasked; a file removed since has nothing to lose.
+TEST_F(Files, AFileChangedOnDiskIsARisk) {
+  struct Case {
+    std::string name;
+    std::function<void()> change;
+    SaveRisk risk;
+  };
+  const auto path = driveA.path() / "F";
+  const Case cases[] = {
+      {"a line appended", [&] { std::ofstream(path, std::ios::app) << "more\r\n"; },
+       SaveRisk::FileChanged},
+      {"replaced by another file",
+       [&] {
+         driveA.Write("NEW", "ab\r\n");
+         fs::rename(driveA.path() / "NEW", path);
+       },
+       SaveRisk::FileChanged},
+      {"saved by a second editor",
+       [&] {
+         FileSystem second(driveA.path(), driveB.path());
+         second.OpenForOutput("F");
+         second.WriteTextLine("ab");
+         second.CloseAllFiles();
+       },
+       SaveRisk::FileChanged},
+      {"removed", [&] { fs::remove(path); }, SaveRisk::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool saved : {false, true}) {
+      SCOPED_TRACE(saved ? "after a save" : "after a load");
+      driveA.Write("F", "ab\r\n");
+      if (saved)
+        Save("F", {"ab"});
+      else
+        ReadAll("F");
+      EXPECT_EQ(files.RiskOfSaving("F"), SaveRisk::None);
+      c.change();
+      EXPECT_EQ(files.RiskOfSaving("F"), c.risk);
+      Save("F", {"mine"});
+      EXPECT_EQ(files.RiskOfSaving("F"), SaveRisk::None);
     }
   }
 }
