@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/disk_names.hpp"
 #include "console/failure.hpp"
 
 namespace qp {
@@ -34,10 +35,7 @@ constexpr off_t MaxBytesRead = off_t{1} << 22;
 constexpr int MaxLinkHops = 40;
 constexpr int MaxRescueNumber = 999;
 constexpr std::string_view RescueExtension = ".SAV";
-constexpr std::size_t EntryName = 8;
-constexpr std::size_t EntryExtension = 3;
 constexpr int EntryGap = 13;  // an entry and the blank behind it
-constexpr char NameStandIn = '?';
 constexpr std::string_view TemporarySuffix = ".qp-XXXXXX";
 
 // Which failure an operating system error is, for each kind of operation.
@@ -91,19 +89,21 @@ ErrorCode WriteCode(int error) {
   Fail(codeOf(error));
 }
 
-bool IsControl(char c) {
-  return CodeOf(c) < 32 || CodeOf(c) == 127;
+// The names a listing of the directory shows, in its order: its files, hidden ones aside.
+std::vector<std::string> ListedNames(const fs::path& directory, std::error_code& error) {
+  std::vector<std::string> names;
+  fs::directory_iterator it(directory, error);
+  for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.front() != '.' && it->is_regular_file(error)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
-
-// The path itself when it exists, else its only neighbour that differs from it in case.
-fs::path MatchCase(const fs::path& path) {
+// The path itself when it exists, else its only neighbour that differs from it in case, else the
+// file whose directory entry it is: a name that a listing shows shortened, typed back.
+fs::path MatchName(const fs::path& path) {
   std::error_code error;
   if (fs::symlink_status(path, error).type() != fs::file_type::not_found) return path;
   const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
@@ -116,7 +116,10 @@ fs::path MatchCase(const fs::path& path) {
       ++matches;
     }
   }
-  return matches == 1 ? match : path;
+  if (matches == 1) return match;
+  const std::optional<std::string> listed =
+      FileOfEntry(Cp437Of(name), ListedNames(directory, error));
+  return listed ? directory / *listed : path;
 }
 
 // The file a name finally stands for, following symbolic links, dangling ones included.
@@ -212,28 +215,6 @@ bool HoldsContentFrom(int fd, off_t offset) {
       return true;
     offset += got;
   }
-}
-
-// A name on disk as the screen shows it. A control character is shown as a stand-in: written to
-// the screen it would act (ring, end the row, clear the screen) instead of being seen.
-Text ShownName(std::string name) {
-  std::replace_if(name.begin(), name.end(), IsControl, NameStandIn);
-  return Cp437Of(name);
-}
-
-// A file's entry in a listing: its name in the PC's 12 characters of 8.3, a longer part cut
-// short with a ~.
-Text DirectoryEntry(const std::string& fileName) {
-  const Text name = ShownName(fileName);
-  const std::size_t dot = name.rfind('.');
-  Text base = dot == Text::npos || dot == 0 ? name : name.substr(0, dot);
-  Text extension = dot == Text::npos || dot == 0 ? Text() : name.substr(dot + 1);
-  if (base.size() > EntryName) base = base.substr(0, EntryName - 1) + '~';
-  if (extension.size() > EntryExtension) extension = extension.substr(0, EntryExtension - 1) + '~';
-  base.resize(EntryName, ' ');
-  const char separator = extension.empty() ? ' ' : '.';
-  extension.resize(EntryExtension, ' ');
-  return base + separator + extension;
 }
 
 // The new file beside the target while it is written: hidden, and within the longest name the
@@ -421,7 +402,7 @@ FileSystem::Place FileSystem::DriveOf(std::string_view fileSpec) const {
   }
   Text rest(fileSpec);
   std::replace(rest.begin(), rest.end(), '\\', '/');
-  if (std::any_of(rest.begin(), rest.end(), IsControl)) Fail(ErrorCode::BadFileName);
+  if (std::any_of(rest.begin(), rest.end(), IsNameControl)) Fail(ErrorCode::BadFileName);
   place.name = Utf8Of(rest);
   return place;
 }
@@ -433,7 +414,7 @@ fs::path FileSystem::PathOf(std::string_view fileSpec) const {
   if (path.native().size() >= PATH_MAX) Fail(ErrorCode::BadFileName);
   for (const fs::path& part : path)
     if (part.native().size() > NAME_MAX) Fail(ErrorCode::BadFileName);
-  return MatchCase(path);
+  return MatchName(path);
 }
 
 void FileSystem::OpenForInput(std::string_view fileSpec) {
@@ -629,17 +610,10 @@ std::optional<Text> FileSystem::TakeCopyLeftBehind() {
 void FileSystem::ListDirectory(OutputChannel& out, std::string_view pattern) {
   const Place place = DriveOf(pattern);
   std::error_code error;
-  fs::directory_iterator it(place.directory, error);
+  std::vector<std::string> names = ListedNames(place.directory, error);
   if (error) Fail(ErrorCode::DiskNotReady);
-  std::vector<std::string> names;
-  for (const fs::directory_iterator end; it != end; it.increment(error)) {
-    if (error) Fail(ErrorCode::DiskNotReady);
-    const std::string name = it->path().filename().string();
-    if (name.front() != '.' && it->is_regular_file(error) && MatchesPattern(place.name, name))
-      names.push_back(name);
-  }
+  std::erase_if(names, [&](const std::string& name) { return !MatchesPattern(place.name, name); });
   if (names.empty()) Fail(ErrorCode::FileNotFound);
-  std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     for (char c : DirectoryEntry(name))
       out.Put(CodeOf(c));

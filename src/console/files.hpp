@@ -10,7 +10,9 @@
 // A file specification is an optional drive (A: or B:, either case), then a name that may
 // hold a path; backslashes count as slashes. A: is the directory the editor was started in,
 // B: the user's home directory. When the exact name does not exist, a single match that
-// differs only in case is taken instead, as names were on the PC.
+// differs only in case is taken instead, as names were on the PC, or else the file whose
+// directory entry the name is (disk_names.hpp), as a name a listing shows shortened is typed
+// back.
 //
 // The text file format: a line ends at 13, and a 10 directly after it belongs to the line
 // end; any other 10 stays in the line, with a 13 right after it. Bytes 0 are dropped, a byte

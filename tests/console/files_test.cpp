@@ -274,6 +274,23 @@ TEST_F(Files, DrivesAndNames) {
   EXPECT_EQ(driveB.Read("new.txt"), "new\r\n\x1a");
 }
 
+// A name that a listing shows shortened, typed back, reaches the file it was shortened from;
+// a name that exists as typed, or differs from one only in case, comes first.
+TEST_F(Files, AShortenedNameTypedBackReachesItsFile) {
+  driveA.Write("averylongname.text", "name\r\n");
+  driveA.Write("averylongnose.text", "nose\r\n");
+  fs::create_directory(driveA.path() / "sub");
+  driveA.Write("sub/anotherlongname.txt", "deep\r\n");
+  EXPECT_EQ(ReadAll("averylo~.te~"), Lines{"name"});
+  EXPECT_EQ(ReadAll("a:sub\\ANOTHER~.TXT"), Lines{"deep"});
+  Save("AVERYLO~.TE~", {"saved"});
+  EXPECT_EQ(driveA.Read("averylongname.text"), "saved\r\n\x1a");
+
+  driveA.Write("Averylo~.te~", "as typed\r\n");
+  EXPECT_EQ(ReadAll("averylo~.te~"), Lines{"as typed"});
+  EXPECT_EQ(ReadAll("Averylo~.te~"), Lines{"as typed"});
+}
+
 TEST_F(Files, NamesThatOpenNothing) {
   std::filesystem::create_directory(driveA.path() / "folder");
   ASSERT_EQ(::mkfifo((driveA.path() / "pipe").c_str(), 0600), 0);
