@@ -10,28 +10,26 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "console/cp437.hpp"
 #include "console/disk_names.hpp"
 #include "console/failure.hpp"
+#include "console/text_format.hpp"
 
 namespace qp {
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char LineEndCode = 13;
-constexpr char LineFeedCode = 10;
-constexpr char EndOfFileCode = 26;
-// Bytes read at once. Texts are small, so more reads cost nothing worth having while a larger
-// buffer would stay among the pages the program holds.
+// Bytes asked for in one read or write: a text takes a few.
 constexpr std::size_t ChunkSize = 1 << 14;
 // No more of a file is read than this: many times what 999 lines of 255 characters take however
 // they end, and little enough that a huge file loads at once, even one of nothing but bytes 0,
 // which are dropped and so make no line however many there are.
-constexpr off_t MaxBytesRead = off_t{1} << 22;
+constexpr std::size_t MaxBytesRead = std::size_t{1} << 22;
 constexpr int MaxLinkHops = 40;
 constexpr int MaxRescueNumber = 999;
 constexpr std::string_view RescueExtension = ".SAV";
@@ -175,46 +173,24 @@ class FileDescriptor {
   int fd_;
 };
 
-// How much may be read from `offset` on, at most `wanted` bytes.
-std::size_t ReadableFrom(off_t offset, std::size_t wanted) {
-  return static_cast<std::size_t>(
-      std::min<off_t>(static_cast<off_t>(wanted), MaxBytesRead - offset));
-}
-
-// Whether a 13 comes before the end of the file (its physical end, its first byte 26 or the
-// end of what is read of it).
-bool HoldsLineEnd(int fd) {
-  std::vector<char> chunk(ChunkSize);
-  for (off_t offset = 0;;) {
-    const ssize_t got = ::pread(fd, chunk.data(), ReadableFrom(offset, chunk.size()), offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) Fail(ErrorCode::DeviceIoError);
-    if (got == 0) return false;
-    const std::string_view bytes(chunk.data(), static_cast<std::size_t>(got));
-    const std::size_t lineEnd = bytes.find(LineEndCode);
-    const std::size_t endOfFile = bytes.find(EndOfFileCode);
-    if (lineEnd != endOfFile) return lineEnd < endOfFile;
-    offset += got;
-  }
-}
-
-// Whether the file holds content from `offset` on, where its reading ended: bytes other than 0
-// and 26 (an end mark pads a file with more of them, as CP/M did), or any byte beyond what is
-// read of a file.
-bool HoldsContentFrom(int fd, off_t offset) {
-  std::vector<char> chunk(ChunkSize);
+// The lines of an open file, read at once: at most MaxBytesRead bytes of it, and one more that
+// tells whether it holds others.
+TextReader ReadText(int fd) {
+  std::string bytes;
   for (;;) {
-    const std::size_t wanted = offset < MaxBytesRead ? ReadableFrom(offset, chunk.size()) : 1;
-    const ssize_t got = ::pread(fd, chunk.data(), wanted, offset);
-    if (got < 0 && errno == EINTR) continue;
+    const std::size_t had = bytes.size();
+    bytes.resize(std::min(had + ChunkSize, MaxBytesRead + 1));
+    ssize_t got;
+    do
+      got = ::read(fd, bytes.data() + had, bytes.size() - had);
+    while (got < 0 && errno == EINTR);
     if (got < 0) Fail(ErrorCode::DeviceIoError);
-    if (got == 0) return false;
-    if (offset >= MaxBytesRead) return true;
-    if (std::any_of(chunk.data(), chunk.data() + got,
-                    [](char c) { return c != '\0' && c != EndOfFileCode; }))
-      return true;
-    offset += got;
+    bytes.resize(had + static_cast<std::size_t>(got));
+    if (got == 0 || bytes.size() > MaxBytesRead) break;
   }
+  const bool more = bytes.size() > MaxBytesRead;
+  bytes.resize(std::min(bytes.size(), MaxBytesRead));
+  return TextReader(std::move(bytes), more);
 }
 
 // The new file beside the target while it is written: hidden, and within the longest name the
@@ -235,53 +211,17 @@ bool MatchesPattern(const std::string& pattern, const std::string& name) {
 }  // namespace
 
 struct FileSystem::Input {
-  FileDescriptor fd;
-  KnownFile file;             // the file as opened; whole in the text once read to its end
-  bool lineFeedEnds = false;  // the file holds no 13: lines end at 10
-  std::vector<char> buffer;   // bytes read ahead
-  std::size_t next = 0;       // the next unread byte in buffer
-  off_t taken = 0;            // bytes read from the file, 0 to MaxBytesRead
-  bool atEnd = false;         // nothing more to read from the file
-  bool ended = false;         // reading has reached the end of what is read of the file
-  bool cut = false;           // a line longer than 255 characters was read in pieces
+  FileDescriptor fd;                // the open file, until it is read
+  KnownFile file;                   // the file as opened
+  std::optional<TextReader> lines;  // its lines, once read
 
-  // The next byte, or -1 where reading ends.
-  int Peek() {
-    while (next == buffer.size() && !atEnd)
-      Refill();
-    return next < buffer.size() ? CodeOf(buffer[next]) : -1;
-  }
-  char Take() { return buffer[next++]; }
-  // Where the next byte stands in the file.
-  off_t Offset() const { return taken - static_cast<off_t>(buffer.size() - next); }
-  // How many of the bytes ahead, at most `limit` and all of them already read, are plain
-  // characters of a line: none of line feed, carriage return, 0 and 26.
-  std::size_t PlainRun(std::size_t limit) const {
-    const auto from = buffer.begin() + static_cast<std::ptrdiff_t>(next);
-    const auto to = from + static_cast<std::ptrdiff_t>(std::min(limit, buffer.size() - next));
-    return static_cast<std::size_t>(std::find_if(from, to,
-                                                 [](char c) {
-                                                   return c == LineFeedCode || c == LineEndCode ||
-                                                          c == '\0' || c == EndOfFileCode;
-                                                 }) -
-                                    from);
-  }
-  void Refill() {
-    buffer.resize(ChunkSize);
-    next = 0;
-    for (;;) {
-      const ssize_t got = ::read(fd.get(), buffer.data(), ReadableFrom(taken, buffer.size()));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        buffer.clear();
-        atEnd = true;
-        Fail(ErrorCode::DeviceIoError);
-      }
-      buffer.resize(static_cast<std::size_t>(got));
-      taken += got;
-      atEnd = got == 0;
-      return;
+  // Its lines, read at the first look at them: as the file then is.
+  TextReader& Lines() {
+    if (!lines) {
+      lines.emplace(ReadText(fd.get()));
+      fd.Close();
     }
+    return *lines;
   }
 };
 
@@ -311,7 +251,7 @@ struct FileSystem::Output {
   // Ends the file and puts it in the target's place; gives the status of the file that then
   // stands there.
   struct stat Finish() {
-    buffer += EndOfFileCode;
+    AppendEndBytes(buffer);
     Flush();
     if (::fsync(fd.get()) != 0) FailWith(WriteCode, errno);
     // A mount point cannot be renamed over, nor can a file of another file system.
@@ -429,62 +369,17 @@ void FileSystem::OpenForInput(std::string_view fileSpec) {
 
   auto input = std::make_unique<Input>();
   input->file = KnownFile{PlaceOf(path), status};
-  input->lineFeedEnds = !HoldsLineEnd(fd.get());
   input->fd = std::move(fd);
   input_ = std::move(input);
 }
 
 bool FileSystem::AtEndOfFile() {
-  if (!input_) return true;
-  Input& in = *input_;
-  if (in.ended) return true;
-  const int next = in.Peek();
-  if (next >= 0 && next != EndOfFileCode) return false;
-  in.ended = true;
-  in.file.wholeInText = !in.cut && !HoldsContentFrom(in.fd.get(), in.Offset());
-  return true;
+  return !input_ || input_->Lines().AtEnd();
 }
 
 Text FileSystem::ReadTextLine() {
-  if (AtEndOfFile()) Fail(ErrorCode::InputPastEnd);
-  Input& in = *input_;
-  const char lineEnd = in.lineFeedEnds ? LineFeedCode : LineEndCode;
-  Text line;
-  while (line.size() < MaxLineInput) {
-    const int next = in.Peek();
-    if (next < 0 || next == EndOfFileCode) break;
-    // Plain characters go over in one piece; only the codes the rules name are looked at alone.
-    if (const std::size_t run = in.PlainRun(MaxLineInput - line.size()); run > 0) {
-      line.append(in.buffer.data() + in.next, run);
-      in.next += run;
-      continue;
-    }
-    const char c = in.Take();
-    if (c == lineEnd) {
-      if (!in.lineFeedEnds && in.Peek() == LineFeedCode) in.Take();
-      break;
-    }
-    if (c == '\0') continue;
-    line += c;
-    if (c == LineFeedCode && !in.lineFeedEnds && line.size() < MaxLineInput &&
-        in.Peek() == LineEndCode)
-      line += in.Take();
-  }
-  if (line.size() == MaxLineInput) {
-    // A full line: the line end right behind it, bytes 0 aside, is its own, and anything else
-    // there is the rest of a longer line.
-    while (in.Peek() == 0)
-      in.Take();
-    if (in.Peek() == lineEnd) {
-      in.Take();
-      if (!in.lineFeedEnds && in.Peek() == LineFeedCode) in.Take();
-    } else if (in.Peek() >= 0 && in.Peek() != EndOfFileCode) {
-      in.cut = true;
-    }
-  }
-  // A line read in pieces may have room to spare, and a whole text of them twice its size.
-  line.shrink_to_fit();
-  return line;
+  if (!input_) Fail(ErrorCode::InputPastEnd);
+  return input_->Lines().NextLine();
 }
 
 void FileSystem::OpenForOutput(std::string_view fileSpec) {
@@ -550,8 +445,7 @@ fs::path FileSystem::OpenForRescue(std::string_view fileSpec) {
 
 void FileSystem::WriteTextLine(std::string_view text) {
   if (!output_) Fail(ErrorCode::DeviceIoError);
-  output_->buffer.append(text);
-  output_->buffer += "\r\n";
+  AppendLineBytes(output_->buffer, text);
   if (output_->buffer.size() >= ChunkSize) output_->Flush();
 }
 
@@ -574,7 +468,9 @@ void FileSystem::CloseAllFiles() {
 }
 
 void FileSystem::CloseInput() {
-  if (input_) Remember(input_->file);
+  if (!input_) return;
+  input_->file.wholeInText = input_->lines && input_->lines->TookAll();
+  Remember(input_->file);
   input_.reset();
 }
 

@@ -14,14 +14,9 @@
 // directory entry the name is (disk_names.hpp), as a name a listing shows shortened is typed
 // back.
 //
-// The text file format: a line ends at 13, and a 10 directly after it belongs to the line
-// end; any other 10 stays in the line, with a 13 right after it. Bytes 0 are dropped, a byte
-// 26 ends the file, and at most 255 characters are read as one line; the line end that follows
-// 255 characters belongs to them, so that such a line reads back as it was written. A file without
-// any 13 before its end comes from a system that ends lines with 10 alone and is read that way.
-// Only the first 4 MiB of a file are read, far more than the longest text takes, so that a huge
-// file, or one of bytes 0 alone, loads at once.
-// Written lines end in 13 10, and one 26 follows the last line.
+// Files are read and written in the text file format of text_format.hpp. A file is read at
+// the first look at its lines, as it then is, all at once but no more than its first 4 MiB, far
+// more than the longest text takes, so that a huge file, or one of bytes 0 alone, loads at once.
 //
 // Saving is atomic: the text goes to a new file beside the old one, which replaces the old
 // one only when it is complete and on disk, with the old one's owner, group and permissions
