@@ -230,7 +230,6 @@ struct FileSystem::Output {
   fs::path temporary;          // the new file, until it takes the target's place
   fs::path target;             // the file it replaces
   std::string buffer;          // bytes not yet written
-  bool failed = false;         // a write failed: the file is dropped at close
   bool direct = false;         // written under its own name from the start: nothing to replace
   bool copyInPlace = false;    // the target stays itself: the finished text is copied into it
   bool holdsOnlyCopy = false;  // the copy into the target failed: the new file is all there is
@@ -240,10 +239,7 @@ struct FileSystem::Output {
     while (done < buffer.size()) {
       const ssize_t wrote = ::write(fd.get(), buffer.data() + done, buffer.size() - done);
       if (wrote < 0 && errno == EINTR) continue;
-      if (wrote < 0) {
-        failed = true;
-        FailWith(WriteCode, errno);
-      }
+      if (wrote < 0) FailWith(WriteCode, errno);
       done += static_cast<std::size_t>(wrote);
     }
     buffer.clear();
@@ -325,7 +321,7 @@ FileSystem FileSystem::ForUser() {
 }
 
 FileSystem::~FileSystem() {
-  if (output_) output_->Drop();
+  DropOutput();
 }
 
 FileSystem::Place FileSystem::DriveOf(std::string_view fileSpec) const {
@@ -383,8 +379,7 @@ Text FileSystem::ReadTextLine() {
 }
 
 void FileSystem::OpenForOutput(std::string_view fileSpec) {
-  if (output_) output_->Drop();
-  output_.reset();
+  DropOutput();
   if (fileSpec.find_first_of("?*") != std::string_view::npos) Fail(ErrorCode::BadFileName);
   const fs::path target = FollowLinks(PathOf(fileSpec));
   struct stat status {};
@@ -420,8 +415,7 @@ void FileSystem::OpenForOutput(std::string_view fileSpec) {
 }
 
 fs::path FileSystem::OpenForRescue(std::string_view fileSpec) {
-  if (output_) output_->Drop();
-  output_.reset();
+  DropOutput();
   const fs::path base = PathOf(fileSpec);
   for (int number = 0; number <= MaxRescueNumber; ++number) {
     fs::path path = base;
@@ -446,17 +440,20 @@ fs::path FileSystem::OpenForRescue(std::string_view fileSpec) {
 void FileSystem::WriteTextLine(std::string_view text) {
   if (!output_) Fail(ErrorCode::DeviceIoError);
   AppendLineBytes(output_->buffer, text);
-  if (output_->buffer.size() >= ChunkSize) output_->Flush();
+  if (output_->buffer.size() < ChunkSize) return;
+  try {
+    output_->Flush();
+  } catch (const Failure&) {
+    // A file whose writing failed can never be finished.
+    DropOutput();
+    throw;
+  }
 }
 
 void FileSystem::CloseAllFiles() {
   CloseInput();
   if (!output_) return;
   const std::unique_ptr<Output> output = std::move(output_);
-  if (output->failed) {
-    output->Drop();
-    return;
-  }
   try {
     const struct stat saved = output->Finish();
     if (!output->direct) Remember(KnownFile{PlaceOf(output->target), saved, true});
@@ -467,11 +464,21 @@ void FileSystem::CloseAllFiles() {
   }
 }
 
+void FileSystem::AbandonFiles() {
+  CloseInput();
+  DropOutput();
+}
+
 void FileSystem::CloseInput() {
   if (!input_) return;
   input_->file.wholeInText = input_->lines && input_->lines->TookAll();
   Remember(input_->file);
   input_.reset();
+}
+
+void FileSystem::DropOutput() {
+  if (output_) output_->Drop();
+  output_.reset();
 }
 
 void FileSystem::Remember(KnownFile file) {

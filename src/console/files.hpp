@@ -2,6 +2,7 @@
 //
 //   OpenForInput, AtEndOfFile, ReadTextLine     reading a text file line by line
 //   OpenForOutput, WriteTextLine, CloseAllFiles writing one, replacing the old file at close
+//   AbandonFiles                                closing every file, replacing nothing
 //   OpenForRescue                               a new file for a text that must be kept now
 //   RiskOfSaving                                what a save would replace unasked for
 //   ForgetFiles, TakeCopyLeftBehind             the files read and saved, a copy that failed
@@ -63,12 +64,15 @@ class FileSystem {
   Text ReadTextLine();
 
   void OpenForOutput(std::string_view fileSpec);
+  // A write that fails drops the new file at once, leaving the old file as it was.
   void WriteTextLine(std::string_view text);
   // Closes every file. An output file is finished with its byte 26 and put in place of the
-  // old file; one whose writing failed is dropped, leaving the old file as it was. When copying
-  // the finished text into the old file fails midway, the new file is kept: see
-  // TakeCopyLeftBehind.
+  // old file; when that fails it is dropped, but when copying the finished text into the old
+  // file fails midway, it is kept: see TakeCopyLeftBehind.
   void CloseAllFiles();
+  // Closes every file and drops an output file, leaving the old file as it was: for the paths
+  // a failure or an end takes, which must never put a part of a text in a file's place.
+  void AbandonFiles();
 
   // What saving under the file specification would replace that the text does not hold: the
   // same file on disk (however named) read before and not read whole, or changed since it was
@@ -103,6 +107,7 @@ class FileSystem {
   Place DriveOf(std::string_view fileSpec) const;
   std::filesystem::path PathOf(std::string_view fileSpec) const;
   void CloseInput();
+  void DropOutput();
   void Remember(KnownFile file);
 
   std::filesystem::path driveA_;

@@ -46,17 +46,13 @@ void BriefPause(Editor& editor) {
 }
 
 Continuation ErrorHandler(Editor& editor, const Failure& failure) {
+  // Whatever failed, no part of a text takes a file's place.
+  editor.files.AbandonFiles();
   if (failure.code == ErrorCode::FileNotFound || failure.code == ErrorCode::BadFileName) {
     ShowMessage(editor,
                 failure.code == ErrorCode::FileNotFound ? FileNotFoundMessage : BadFileNameMessage);
     BriefPause(editor);
     return InLoadDialogue(failure.location) ? Continuation::LoadDialogue : Continuation::SavePrompt;
-  }
-  try {
-    editor.files.CloseAllFiles();
-  } catch (const Failure&) {
-    // The files are closed all the same; reporting this failure too would only repeat the
-    // report, so the one in hand is the one the user sees.
   }
   GeneralReport(editor, failure);
   ShowCopyLeftBehind(editor);

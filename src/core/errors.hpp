@@ -19,7 +19,6 @@ enum class ErrorLocation : int {
   LoadRead = 1540,        // reading one of its lines
   LoadCloseAtEnd = 1550,  // closing it at its end
   LoadCloseFull = 1560,   // closing it when the text is full
-  ResetClose = 1710,      // closing every file before a restart
   CopyAnswer = 2210,      // the line number answered to the copy prompt
   EditJoin = 3210,        // adding to the new text of the line being edited
   ReplaceJoin = 4310,     // rebuilding a line in the string replacement

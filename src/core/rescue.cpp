@@ -35,7 +35,7 @@ std::optional<std::filesystem::path> KeepText(Editor& editor) {
       return WriteRescueFile(editor, fileSpec);
     } catch (const Failure&) {
       // That place cannot take the file: the next one may.
-      editor.files.CloseAllFiles();
+      editor.files.AbandonFiles();
     }
   }
   return std::nullopt;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "core/error_handler.hpp"
 #include "support/editor_fixture.hpp"
 #include "support/expected_rows.hpp"
 
@@ -195,6 +196,30 @@ TEST_F(Save, ARestartForgetsTheFilesRead) {
   keys.Add({"F\r", "X\r", "y", "y", "\r", "new\r", "\r", "S\r", "F\r"});
   Play();
   EXPECT_EQ(driveA.Read("F"), "new\r\n\x1a");
+}
+
+// Whatever cuts a save short between its open and its close, a failure, a restart or the end
+// of the program, the old file stays as it was and nothing is left beside it.
+TEST_F(Save, ASaveCutShortLeavesTheOldFileAsItWas) {
+  struct Case {
+    std::string name;
+    std::function<void(Session&)> cut;
+  };
+  const Case cases[] = {
+      {"a failure", [](Session& s) { ErrorHandler(s.editor, Failure{ErrorCode::Overflow}); }},
+      {"a restart", [](Session& s) { ResetProgram(s.editor); }},
+      {"the end", [](Session& s) { EndProgram(s.editor); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    session.driveA.Write("F", "old\r\n\x1a");
+    session.files.OpenForOutput("F");
+    session.files.WriteTextLine("part");
+    c.cut(session);
+    EXPECT_EQ(session.driveA.Read("F"), "old\r\n\x1a");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(session.driveA.path()), {}), 1);
+  }
 }
 
 TEST_F(Save, AFullDiskIsReportedAndTheOldFileKept) {
