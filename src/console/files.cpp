@@ -173,13 +173,14 @@ class FileDescriptor {
   int fd_;
 };
 
-// The lines of an open file, read at once: at most MaxBytesRead bytes of it, and one more that
-// tells whether it holds others.
-TextReader ReadText(int fd) {
+// The lines of an open file of about `size` bytes, read at once: at most MaxBytesRead bytes of
+// it, and one more that tells whether it holds others.
+TextReader ReadText(int fd, off_t size) {
   std::string bytes;
+  bytes.reserve(std::min(static_cast<std::size_t>(std::max<off_t>(size, 0)), MaxBytesRead) + 1);
   for (;;) {
     const std::size_t had = bytes.size();
-    bytes.resize(std::min(had + ChunkSize, MaxBytesRead + 1));
+    bytes.resize(std::min(std::max(had + ChunkSize, bytes.capacity()), MaxBytesRead + 1));
     ssize_t got;
     do
       got = ::read(fd, bytes.data() + had, bytes.size() - had);
@@ -218,7 +219,7 @@ struct FileSystem::Input {
   // Its lines, read at the first look at them: as the file then is.
   TextReader& Lines() {
     if (!lines) {
-      lines.emplace(ReadText(fd.get()));
+      lines.emplace(ReadText(fd.get(), file.status.st_size));
       fd.Close();
     }
     return *lines;

@@ -12,18 +12,16 @@ constexpr char LineEndCode = 13;
 constexpr char LineFeedCode = 10;
 constexpr char EndOfFileCode = 26;
 constexpr std::string_view FileLineEnd = "\r\n";
-// The codes a line's reading looks at one by one.
-constexpr std::string_view LineCodes("\n\r\0", 3);
-// What may follow an end mark without being content.
-constexpr std::string_view EndPadding("\x1a\0", 2);
 
 }  // namespace
 
 TextReader::TextReader(std::string bytes, bool more) : readable_(std::move(bytes)) {
-  const std::size_t mark = readable_.find(EndOfFileCode);
-  holdsMore_ = more || (mark != std::string::npos &&
-                        readable_.find_first_not_of(EndPadding, mark) != std::string::npos);
-  if (mark != std::string::npos) readable_.resize(mark);
+  const std::size_t mark = std::min(readable_.find(EndOfFileCode), readable_.size());
+  // An end mark may be followed by more of them, or by bytes 0: padding, as CP/M left it.
+  holdsMore_ =
+      more || std::any_of(readable_.begin() + static_cast<std::ptrdiff_t>(mark), readable_.end(),
+                          [](char c) { return c != EndOfFileCode && c != '\0'; });
+  readable_.resize(mark);
   lineFeedEnds_ = readable_.find(LineEndCode) == std::string::npos;
 }
 
@@ -32,8 +30,12 @@ int TextReader::Peek() const {
 }
 
 std::size_t TextReader::PlainRun(std::size_t limit) const {
-  const std::string_view ahead = std::string_view(readable_).substr(next_, limit);
-  return std::min(ahead.find_first_of(LineCodes), ahead.size());
+  const auto from = readable_.begin() + static_cast<std::ptrdiff_t>(next_);
+  const auto to = from + static_cast<std::ptrdiff_t>(std::min(limit, readable_.size() - next_));
+  return static_cast<std::size_t>(
+      std::find_if(from, to,
+                   [](char c) { return c == LineFeedCode || c == LineEndCode || c == '\0'; }) -
+      from);
 }
 
 Text TextReader::NextLine() {
