@@ -10,34 +10,30 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/disk_names.hpp"
 #include "console/failure.hpp"
+#include "console/text_format.hpp"
 
 namespace qp {
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char LineEndCode = 13;
-constexpr char LineFeedCode = 10;
-constexpr char EndOfFileCode = 26;
-// Bytes read at once. Texts are small, so more reads cost nothing worth having while a larger
-// buffer would stay among the pages the program holds.
+// Bytes asked for in one read or write: a text takes a few.
 constexpr std::size_t ChunkSize = 1 << 14;
 // No more of a file is read than this: many times what 999 lines of 255 characters take however
 // they end, and little enough that a huge file loads at once, even one of nothing but bytes 0,
 // which are dropped and so make no line however many there are.
-constexpr off_t MaxBytesRead = off_t{1} << 22;
+constexpr std::size_t MaxBytesRead = std::size_t{1} << 22;
 constexpr int MaxLinkHops = 40;
 constexpr int MaxRescueNumber = 999;
 constexpr std::string_view RescueExtension = ".SAV";
-constexpr std::size_t EntryName = 8;
-constexpr std::size_t EntryExtension = 3;
 constexpr int EntryGap = 13;  // an entry and the blank behind it
-constexpr char NameStandIn = '?';
 constexpr std::string_view TemporarySuffix = ".qp-XXXXXX";
 
 // Which failure an operating system error is, for each kind of operation.
@@ -91,19 +87,21 @@ ErrorCode WriteCode(int error) {
   Fail(codeOf(error));
 }
 
-bool IsControl(char c) {
-  return CodeOf(c) < 32 || CodeOf(c) == 127;
+// The names a listing of the directory shows, in its order: its files, hidden ones aside.
+std::vector<std::string> ListedNames(const fs::path& directory, std::error_code& error) {
+  std::vector<std::string> names;
+  fs::directory_iterator it(directory, error);
+  for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.front() != '.' && it->is_regular_file(error)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
-
-// The path itself when it exists, else its only neighbour that differs from it in case.
-fs::path MatchCase(const fs::path& path) {
+// The path itself when it exists, else its only neighbour that differs from it in case, else the
+// file whose directory entry it is: a name that a listing shows shortened, typed back.
+fs::path MatchName(const fs::path& path) {
   std::error_code error;
   if (fs::symlink_status(path, error).type() != fs::file_type::not_found) return path;
   const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
@@ -116,7 +114,10 @@ fs::path MatchCase(const fs::path& path) {
       ++matches;
     }
   }
-  return matches == 1 ? match : path;
+  if (matches == 1) return match;
+  const std::optional<std::string> listed =
+      FileOfEntry(Cp437Of(name), ListedNames(directory, error));
+  return listed ? directory / *listed : path;
 }
 
 // The file a name finally stands for, following symbolic links, dangling ones included.
@@ -129,6 +130,26 @@ fs::path FollowLinks(fs::path path) {
   }
   if (fs::is_symlink(path, error)) Fail(ErrorCode::BadFileName);
   return path;
+}
+
+// Where a file is, one name for every way of reaching it: absolute, every symbolic link resolved.
+fs::path PlaceOf(const fs::path& path) {
+  std::error_code error;
+  const fs::path place = fs::weakly_canonical(path, error);
+  return error ? path : place;
+}
+
+// Whether two looks at files, each a place and a status, saw the same file on disk: at the same
+// place, or the same inode under another name.
+bool IsSameFile(const fs::path& place, const struct stat& status, const fs::path& otherPlace,
+                const struct stat& other) {
+  return place == otherPlace || (status.st_dev == other.st_dev && status.st_ino == other.st_ino);
+}
+
+// Whether a file is as it was: the same inode, of the same size, not written since.
+bool IsUnchanged(const struct stat& then, const struct stat& now) {
+  return then.st_dev == now.st_dev && then.st_ino == now.st_ino && then.st_size == now.st_size &&
+         then.st_mtim.tv_sec == now.st_mtim.tv_sec && then.st_mtim.tv_nsec == now.st_mtim.tv_nsec;
 }
 
 class FileDescriptor {
@@ -152,43 +173,25 @@ class FileDescriptor {
   int fd_;
 };
 
-// How much may be read from `offset` on, at most `wanted` bytes.
-std::size_t ReadableFrom(off_t offset, std::size_t wanted) {
-  return static_cast<std::size_t>(
-      std::min<off_t>(static_cast<off_t>(wanted), MaxBytesRead - offset));
-}
-
-// Whether a 13 comes before the end of the file (its physical end, its first byte 26 or the
-// end of what is read of it).
-bool HoldsLineEnd(int fd) {
-  std::vector<char> chunk(ChunkSize);
-  for (off_t offset = 0;;) {
-    const ssize_t got = ::pread(fd, chunk.data(), ReadableFrom(offset, chunk.size()), offset);
-    if (got < 0 && errno == EINTR) continue;
+// The lines of an open file of about `size` bytes, read at once: at most MaxBytesRead bytes of
+// it, and one more that tells whether it holds others.
+TextReader ReadText(int fd, off_t size) {
+  std::string bytes;
+  bytes.reserve(std::min(static_cast<std::size_t>(std::max<off_t>(size, 0)), MaxBytesRead) + 1);
+  for (;;) {
+    const std::size_t had = bytes.size();
+    bytes.resize(std::min(std::max(had + ChunkSize, bytes.capacity()), MaxBytesRead + 1));
+    ssize_t got;
+    do
+      got = ::read(fd, bytes.data() + had, bytes.size() - had);
+    while (got < 0 && errno == EINTR);
     if (got < 0) Fail(ErrorCode::DeviceIoError);
-    if (got == 0) return false;
-    const std::string_view bytes(chunk.data(), static_cast<std::size_t>(got));
-    const std::size_t lineEnd = bytes.find(LineEndCode);
-    const std::size_t endOfFile = bytes.find(EndOfFileCode);
-    if (lineEnd != endOfFile) return lineEnd < endOfFile;
-    offset += got;
+    bytes.resize(had + static_cast<std::size_t>(got));
+    if (got == 0 || bytes.size() > MaxBytesRead) break;
   }
-}
-
-// A control character in a name on disk is shown as a stand-in: written to the screen it would
-// act (ring, end the row, clear the screen) instead of being seen.
-Text DirectoryEntry(std::string fileName) {
-  std::replace_if(fileName.begin(), fileName.end(), IsControl, NameStandIn);
-  const Text name = Cp437Of(fileName);
-  const std::size_t dot = name.rfind('.');
-  Text base = dot == Text::npos || dot == 0 ? name : name.substr(0, dot);
-  Text extension = dot == Text::npos || dot == 0 ? Text() : name.substr(dot + 1);
-  if (base.size() > EntryName) base = base.substr(0, EntryName - 1) + '~';
-  if (extension.size() > EntryExtension) extension = extension.substr(0, EntryExtension - 1) + '~';
-  base.resize(EntryName, ' ');
-  const char separator = extension.empty() ? ' ' : '.';
-  extension.resize(EntryExtension, ' ');
-  return base + separator + extension;
+  const bool more = bytes.size() > MaxBytesRead;
+  bytes.resize(std::min(bytes.size(), MaxBytesRead));
+  return TextReader(std::move(bytes), more);
 }
 
 // The new file beside the target while it is written: hidden, and within the longest name the
@@ -209,84 +212,99 @@ bool MatchesPattern(const std::string& pattern, const std::string& name) {
 }  // namespace
 
 struct FileSystem::Input {
-  FileDescriptor fd;
-  bool lineFeedEnds = false;  // the file holds no 13: lines end at 10
-  std::vector<char> buffer;   // bytes read ahead
-  std::size_t next = 0;       // the next unread byte in buffer
-  off_t taken = 0;            // bytes read from the file, 0 to MaxBytesRead
-  bool atEnd = false;         // nothing more to read from the file
+  FileDescriptor fd;                // the open file, until it is read
+  KnownFile file;                   // the file as opened
+  std::optional<TextReader> lines;  // its lines, once read
 
-  // The next byte, or -1 where reading ends.
-  int Peek() {
-    while (next == buffer.size() && !atEnd)
-      Refill();
-    return next < buffer.size() ? CodeOf(buffer[next]) : -1;
-  }
-  char Take() { return buffer[next++]; }
-  // How many of the bytes ahead, at most `limit` and all of them already read, are plain
-  // characters of a line: none of line feed, carriage return, 0 and 26.
-  std::size_t PlainRun(std::size_t limit) const {
-    const auto from = buffer.begin() + static_cast<std::ptrdiff_t>(next);
-    const auto to = from + static_cast<std::ptrdiff_t>(std::min(limit, buffer.size() - next));
-    return static_cast<std::size_t>(std::find_if(from, to,
-                                                 [](char c) {
-                                                   return c == LineFeedCode || c == LineEndCode ||
-                                                          c == '\0' || c == EndOfFileCode;
-                                                 }) -
-                                    from);
-  }
-  void Refill() {
-    buffer.resize(ChunkSize);
-    next = 0;
-    for (;;) {
-      const ssize_t got = ::read(fd.get(), buffer.data(), ReadableFrom(taken, buffer.size()));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        buffer.clear();
-        atEnd = true;
-        Fail(ErrorCode::DeviceIoError);
-      }
-      buffer.resize(static_cast<std::size_t>(got));
-      taken += got;
-      atEnd = got == 0;
-      return;
+  // Its lines, read at the first look at them: as the file then is.
+  TextReader& Lines() {
+    if (!lines) {
+      lines.emplace(ReadText(fd.get(), file.status.st_size));
+      fd.Close();
     }
+    return *lines;
   }
 };
 
 struct FileSystem::Output {
   FileDescriptor fd;
-  fs::path temporary;    // the new file, until it takes the target's place
-  fs::path target;       // the file it replaces
-  std::string buffer;    // bytes not yet written
-  bool failed = false;   // a write failed: the file is dropped at close
-  bool inPlace = false;  // written under its own name from the start: nothing to replace
+  fs::path temporary;          // the new file, until it takes the target's place
+  fs::path target;             // the file it replaces
+  std::string buffer;          // bytes not yet written
+  bool direct = false;         // written under its own name from the start: nothing to replace
+  bool copyInPlace = false;    // the target stays itself: the finished text is copied into it
+  bool holdsOnlyCopy = false;  // the copy into the target failed: the new file is all there is
 
   void Flush() {
     std::size_t done = 0;
     while (done < buffer.size()) {
       const ssize_t wrote = ::write(fd.get(), buffer.data() + done, buffer.size() - done);
       if (wrote < 0 && errno == EINTR) continue;
-      if (wrote < 0) {
-        failed = true;
-        FailWith(WriteCode, errno);
-      }
+      if (wrote < 0) FailWith(WriteCode, errno);
       done += static_cast<std::size_t>(wrote);
     }
     buffer.clear();
   }
-  void Finish() {
-    buffer += EndOfFileCode;
+  // Ends the file and puts it in the target's place; gives the status of the file that then
+  // stands there.
+  struct stat Finish() {
+    AppendEndBytes(buffer);
     Flush();
-    if (::fsync(fd.get()) != 0 || fd.Close() != 0) FailWith(WriteCode, errno);
-    if (!inPlace && ::rename(temporary.c_str(), target.c_str()) != 0) FailWith(WriteCode, errno);
+    if (::fsync(fd.get()) != 0) FailWith(WriteCode, errno);
+    // A mount point cannot be renamed over, nor can a file of another file system.
+    if (!direct && !copyInPlace && ::rename(temporary.c_str(), target.c_str()) != 0) {
+      if (errno != EBUSY && errno != EXDEV) FailWith(WriteCode, errno);
+      copyInPlace = true;
+    }
+    struct stat status {};
+    if (copyInPlace) {
+      status = CopyIntoTarget();
+    } else {
+      if (::fstat(fd.get(), &status) != 0) FailWith(WriteCode, errno);
+      SyncDirectory();
+    }
+    if (fd.Close() != 0) FailWith(WriteCode, errno);
+    if (copyInPlace) ::unlink(temporary.c_str());
+    return status;
+  }
+  // Writes the finished text over the target's own bytes, so that its inode, and with it every
+  // other name and any mount of it, stays. From the first byte on, the new file alone is sure to
+  // hold the whole text, so a failure keeps it.
+  struct stat CopyIntoTarget() {
+    FileDescriptor original(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (original.get() < 0) FailWith(WriteCode, errno);
+    holdsOnlyCopy = true;
+    std::vector<char> chunk(ChunkSize);
+    off_t offset = 0;
+    for (;;) {
+      const ssize_t got = ::pread(fd.get(), chunk.data(), chunk.size(), offset);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) FailWith(WriteCode, errno);
+      if (got == 0) break;
+      for (ssize_t done = 0; done < got;) {
+        const ssize_t wrote = ::pwrite(original.get(), chunk.data() + done,
+                                       static_cast<std::size_t>(got - done), offset + done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) FailWith(WriteCode, errno);
+        done += wrote;
+      }
+      offset += got;
+    }
+    struct stat status {};
+    if (::ftruncate(original.get(), offset) != 0 || ::fsync(original.get()) != 0 ||
+        ::fstat(original.get(), &status) != 0 || original.Close() != 0)
+      FailWith(WriteCode, errno);
+    holdsOnlyCopy = false;
+    return status;
+  }
+  void SyncDirectory() const {
     const FileDescriptor directory(::open(
         target.has_parent_path() ? target.parent_path().c_str() : ".", O_RDONLY | O_CLOEXEC));
     if (directory.get() >= 0) ::fsync(directory.get());
   }
   void Drop() {
     fd.Close();
-    ::unlink(temporary.c_str());
+    if (!holdsOnlyCopy) ::unlink(temporary.c_str());
   }
 };
 
@@ -306,7 +324,7 @@ FileSystem FileSystem::ForUser(fs::path driveA, fs::path driveB) {
 }
 
 FileSystem::~FileSystem() {
-  if (output_) output_->Drop();
+  DropOutput();
 }
 
 FileSystem::Place FileSystem::DriveOf(std::string_view fileSpec) const {
@@ -323,7 +341,7 @@ FileSystem::Place FileSystem::DriveOf(std::string_view fileSpec) const {
   }
   Text rest(fileSpec);
   std::replace(rest.begin(), rest.end(), '\\', '/');
-  if (std::any_of(rest.begin(), rest.end(), IsControl)) Fail(ErrorCode::BadFileName);
+  if (std::any_of(rest.begin(), rest.end(), IsNameControl)) Fail(ErrorCode::BadFileName);
   place.name = Utf8Of(rest);
   return place;
 }
@@ -335,7 +353,7 @@ fs::path FileSystem::PathOf(std::string_view fileSpec) const {
   if (path.native().size() >= PATH_MAX) Fail(ErrorCode::BadFileName);
   for (const fs::path& part : path)
     if (part.native().size() > NAME_MAX) Fail(ErrorCode::BadFileName);
-  return MatchCase(path);
+  return MatchName(path);
 }
 
 bool FileSystem::IsNewFile(std::string_view fileSpec) const {
@@ -352,7 +370,7 @@ bool FileSystem::IsNewFile(std::string_view fileSpec) const {
 }
 
 void FileSystem::OpenForInput(std::string_view fileSpec) {
-  input_.reset();
+  CloseInput();
   if (fileSpec.find_first_of("?*") != std::string_view::npos) Fail(ErrorCode::FileNotFound);
   const fs::path path = PathOf(fileSpec);
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -362,50 +380,22 @@ void FileSystem::OpenForInput(std::string_view fileSpec) {
   if (!S_ISREG(status.st_mode)) Fail(ErrorCode::BadFileName);
 
   auto input = std::make_unique<Input>();
-  input->lineFeedEnds = !HoldsLineEnd(fd.get());
+  input->file = KnownFile{PlaceOf(path), status};
   input->fd = std::move(fd);
   input_ = std::move(input);
 }
 
 bool FileSystem::AtEndOfFile() {
-  if (!input_) return true;
-  const int next = input_->Peek();
-  return next < 0 || next == EndOfFileCode;
+  return !input_ || input_->Lines().AtEnd();
 }
 
 Text FileSystem::ReadTextLine() {
-  if (AtEndOfFile()) Fail(ErrorCode::InputPastEnd);
-  Input& in = *input_;
-  const char lineEnd = in.lineFeedEnds ? LineFeedCode : LineEndCode;
-  Text line;
-  while (line.size() < MaxLineInput) {
-    const int next = in.Peek();
-    if (next < 0 || next == EndOfFileCode) break;
-    // Plain characters go over in one piece; only the codes the rules name are looked at alone.
-    if (const std::size_t run = in.PlainRun(MaxLineInput - line.size()); run > 0) {
-      line.append(in.buffer.data() + in.next, run);
-      in.next += run;
-      continue;
-    }
-    const char c = in.Take();
-    if (c == lineEnd) {
-      if (!in.lineFeedEnds && in.Peek() == LineFeedCode) in.Take();
-      break;
-    }
-    if (c == '\0') continue;
-    line += c;
-    if (c == LineFeedCode && !in.lineFeedEnds && line.size() < MaxLineInput &&
-        in.Peek() == LineEndCode)
-      line += in.Take();
-  }
-  // A line read in pieces may have room to spare, and a whole text of them twice its size.
-  line.shrink_to_fit();
-  return line;
+  if (!input_) Fail(ErrorCode::InputPastEnd);
+  return input_->Lines().NextLine();
 }
 
 void FileSystem::OpenForOutput(std::string_view fileSpec) {
-  if (output_) output_->Drop();
-  output_.reset();
+  DropOutput();
   if (fileSpec.find_first_of("?*") != std::string_view::npos) Fail(ErrorCode::BadFileName);
   const fs::path target = FollowLinks(PathOf(fileSpec));
   struct stat status {};
@@ -421,22 +411,27 @@ void FileSystem::OpenForOutput(std::string_view fileSpec) {
   output->fd = FileDescriptor(fd);
   output->temporary = name;
   output->target = target;
+  // Replaced, a file with other names would leave them holding the old text.
+  output->copyInPlace = exists && status.st_nlink > 1;
   mode_t mode = status.st_mode & 07777;
   if (!exists) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  if (::fchmod(fd, mode) != 0) {
+  // The owner first: changing it clears the set-user-ID and set-group-ID bits the mode brings.
+  // Only the superuser may give a file away, so an ordinary user's new file stays theirs.
+  if ((exists && ::fchown(fd, status.st_uid, status.st_gid) != 0 && errno != EPERM) ||
+      ::fchmod(fd, mode) != 0) {
+    const int error = errno;
     output->Drop();
-    FailWith(WriteCode, errno);
+    FailWith(WriteCode, error);
   }
   output_ = std::move(output);
 }
 
 fs::path FileSystem::OpenForRescue(const fs::path& base) {
-  if (output_) output_->Drop();
-  output_.reset();
+  DropOutput();
   for (int number = 0; number <= MaxRescueNumber; ++number) {
     fs::path path = base;
     path += RescueExtension;
@@ -450,7 +445,7 @@ fs::path FileSystem::OpenForRescue(const fs::path& base) {
     auto output = std::make_unique<Output>();
     output->fd = FileDescriptor(fd);
     output->temporary = output->target = path;
-    output->inPlace = true;
+    output->direct = true;
     output_ = std::move(output);
     return path;
   }
@@ -459,41 +454,84 @@ fs::path FileSystem::OpenForRescue(const fs::path& base) {
 
 void FileSystem::WriteTextLine(std::string_view text) {
   if (!output_) Fail(ErrorCode::DeviceIoError);
-  output_->buffer.append(text);
-  output_->buffer += "\r\n";
-  if (output_->buffer.size() >= ChunkSize) output_->Flush();
+  AppendLineBytes(output_->buffer, text);
+  if (output_->buffer.size() < ChunkSize) return;
+  try {
+    output_->Flush();
+  } catch (const Failure&) {
+    // A file whose writing failed can never be finished.
+    DropOutput();
+    throw;
+  }
 }
 
 void FileSystem::CloseAllFiles() {
-  input_.reset();
+  CloseInput();
   if (!output_) return;
   const std::unique_ptr<Output> output = std::move(output_);
-  if (output->failed) {
-    output->Drop();
-    return;
-  }
   try {
-    output->Finish();
+    const struct stat saved = output->Finish();
+    if (!output->direct) Remember(KnownFile{PlaceOf(output->target), saved, true});
   } catch (const Failure&) {
+    if (output->holdsOnlyCopy) copyLeftBehind_ = ShownName(output->temporary.string());
     output->Drop();
     throw;
   }
 }
 
+void FileSystem::AbandonFiles() {
+  CloseInput();
+  DropOutput();
+}
+
+void FileSystem::CloseInput() {
+  if (!input_) return;
+  input_->file.wholeInText = input_->lines && input_->lines->TookAll();
+  Remember(input_->file);
+  input_.reset();
+}
+
+void FileSystem::DropOutput() {
+  if (output_) output_->Drop();
+  output_.reset();
+}
+
+void FileSystem::Remember(KnownFile file) {
+  std::erase_if(known_, [&](const KnownFile& known) {
+    return IsSameFile(known.place, known.status, file.place, file.status);
+  });
+  known_.push_back(std::move(file));
+}
+
+SaveRisk FileSystem::RiskOfSaving(std::string_view fileSpec) const {
+  const fs::path target = FollowLinks(PathOf(fileSpec));
+  struct stat status {};
+  if (::stat(target.c_str(), &status) != 0) return SaveRisk::None;
+  const fs::path place = PlaceOf(target);
+  SaveRisk risk = SaveRisk::None;
+  for (const KnownFile& known : known_) {
+    if (!IsSameFile(known.place, known.status, place, status)) continue;
+    if (!IsUnchanged(known.status, status)) return SaveRisk::FileChanged;
+    if (!known.wholeInText) risk = SaveRisk::FileHoldsMore;
+  }
+  return risk;
+}
+
+void FileSystem::ForgetFiles() {
+  known_.clear();
+}
+
+std::optional<Text> FileSystem::TakeCopyLeftBehind() {
+  return std::exchange(copyLeftBehind_, std::nullopt);
+}
+
 void FileSystem::ListDirectory(OutputChannel& out, std::string_view pattern) {
   const Place place = DriveOf(pattern);
   std::error_code error;
-  fs::directory_iterator it(place.directory, error);
+  std::vector<std::string> names = ListedNames(place.directory, error);
   if (error) Fail(ErrorCode::DiskNotReady);
-  std::vector<std::string> names;
-  for (const fs::directory_iterator end; it != end; it.increment(error)) {
-    if (error) Fail(ErrorCode::DiskNotReady);
-    const std::string name = it->path().filename().string();
-    if (name.front() != '.' && it->is_regular_file(error) && MatchesPattern(place.name, name))
-      names.push_back(name);
-  }
+  std::erase_if(names, [&](const std::string& name) { return !MatchesPattern(place.name, name); });
   if (names.empty()) Fail(ErrorCode::FileNotFound);
-  std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     for (char c : DirectoryEntry(name))
       out.Put(CodeOf(c));

@@ -2,34 +2,53 @@
 //
 //   OpenForInput, AtEndOfFile, ReadTextLine     reading a text file line by line
 //   OpenForOutput, WriteTextLine, CloseAllFiles writing one, replacing the old file at close
+//   AbandonFiles                                closing every file, replacing nothing
 //   OpenForRescue                               a new file for a text that must be kept now
+//   RiskOfSaving                                what a save would replace unasked for
+//   ForgetFiles, TakeCopyLeftBehind             the files read and saved, a copy that failed
 //   ListDirectory                               the names of a drive's files, six to a row
 //
 // A file specification is an optional drive (A: or B:, either case), then a name that may
 // hold a path; backslashes count as slashes. A: is the directory the editor was started in,
 // B: the user's home directory. When the exact name does not exist, a single match that
-// differs only in case is taken instead, as names were on the PC.
+// differs only in case is taken instead, as names were on the PC, or else the file whose
+// directory entry the name is (disk_names.hpp), as a name a listing shows shortened is typed
+// back.
 //
-// The text file format: a line ends at 13, and a 10 directly after it belongs to the line
-// end; any other 10 stays in the line, with a 13 right after it. Bytes 0 are dropped, a byte
-// 26 ends the file, and at most 255 characters are read as one line. A file without any 13
-// before its end comes from a system that ends lines with 10 alone and is read that way. Only
-// the first 4 MiB of a file are read, far more than the longest text takes, so that a huge
-// file, or one of bytes 0 alone, loads at once.
-// Written lines end in 13 10, and one 26 follows the last line.
+// Files are read and written in the text file format of text_format.hpp. A file is read at
+// the first look at its lines, as it then is, all at once but no more than its first 4 MiB, far
+// more than the longest text takes, so that a huge file, or one of bytes 0 alone, loads at once.
 //
 // Saving is atomic: the text goes to a new file beside the old one, which replaces the old
-// one only when it is complete and on disk. Failures throw the codes of failure.hpp.
+// one only when it is complete and on disk, with the old one's owner, group and permissions
+// where the process may set them. A file that the new one cannot replace without changing what
+// it is, one with other names (hard links) or one mounted in its own right, gets the complete
+// text copied into it instead. Failures throw the codes of failure.hpp.
+//
+// The file services remember each file read or saved as it then was on disk, and whether the
+// text took all it held, so that a save does not replace it unasked when it holds more than
+// was read, or when someone else changed it since.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/channel.hpp"
 #include "console/text.hpp"
 
 namespace qp {
+
+// What saving over a file would lose that the user did not see.
+enum class SaveRisk {
+  None,           // nothing: a new file, or one whose whole content the text took
+  FileHoldsMore,  // the file holds more than was read of it: the part not read
+  FileChanged,    // the file changed since it was read or saved: someone else's change
+};
 
 class FileSystem {
  public:
@@ -50,10 +69,25 @@ class FileSystem {
   Text ReadTextLine();
 
   void OpenForOutput(std::string_view fileSpec);
+  // A write that fails drops the new file at once, leaving the old file as it was.
   void WriteTextLine(std::string_view text);
   // Closes every file. An output file is finished with its byte 26 and put in place of the
-  // old file; one whose writing failed is dropped, leaving the old file as it was.
+  // old file; when that fails it is dropped, but when copying the finished text into the old
+  // file fails midway, it is kept: see TakeCopyLeftBehind.
   void CloseAllFiles();
+  // Closes every file and drops an output file, leaving the old file as it was: for the paths
+  // a failure or an end takes, which must never put a part of a text in a file's place.
+  void AbandonFiles();
+
+  // What saving under the file specification would replace that the text does not hold: the
+  // same file on disk (however named) read before and not read whole, or changed since it was
+  // last read or saved.
+  SaveRisk RiskOfSaving(std::string_view fileSpec) const;
+  // Forgets every file read or saved, as a restart forgets the text.
+  void ForgetFiles();
+  // The file that holds the whole text after copying it into the saved file failed, as the
+  // screen shows its path; none otherwise. Taking it forgets it.
+  std::optional<Text> TakeCopyLeftBehind();
 
   // Opens a new file, written like OpenForOutput's, named `base` with .SAV added (.SAV.1,
   // .SAV.2, ... when taken). It is created, never found: exclusively, readable by the user
@@ -68,16 +102,27 @@ class FileSystem {
  private:
   struct Input;
   struct Output;
+  // A file read or saved, as it was then on disk.
+  struct KnownFile {
+    std::filesystem::path place;  // where it is, every symbolic link resolved
+    struct stat status {};        // its device, inode, size and modification time then
+    bool wholeInText = false;     // the text took everything it held
+  };
   struct Place {
     std::filesystem::path directory;  // the drive's directory
     Text name;                        // the rest of the file specification, as UTF-8
   };
   Place DriveOf(std::string_view fileSpec) const;
+  void CloseInput();
+  void DropOutput();
+  void Remember(KnownFile file);
 
   std::filesystem::path driveA_;
   std::filesystem::path driveB_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<Output> output_;
+  std::vector<KnownFile> known_;        // every file read or saved since the start, one entry each
+  std::optional<Text> copyLeftBehind_;  // the file holding the text after a failed copy
 };
 
 }  // namespace qp

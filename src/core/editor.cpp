@@ -1,7 +1,5 @@
 #include "core/editor.hpp"
 
-#include "core/errors.hpp"
-
 namespace qp {
 
 void ResetState(Editor& editor) {
@@ -9,17 +7,14 @@ void ResetState(Editor& editor) {
 }
 
 void ResetProgram(Editor& editor) {
-  At(ErrorLocation::ResetClose, [&] { editor.files.CloseAllFiles(); });
+  editor.files.AbandonFiles();
+  editor.files.ForgetFiles();
   ResetState(editor);
 }
 
 Continuation EndProgram(Editor& editor) {
   editor.screen().LineEnd();
-  try {
-    editor.files.CloseAllFiles();
-  } catch (const Failure&) {
-    // The program ends whatever the close reports; there is nobody left to tell.
-  }
+  editor.files.AbandonFiles();
   return Continuation::Leave;
 }
 

@@ -3,7 +3,7 @@
 //   EditorState   the text and every value the commands share or keep between uses
 //   Editor        the state together with the devices it works on
 //   ResetState    every value back to its start value
-//   ResetProgram  closes every file and resets the state, for a fresh start
+//   ResetProgram  closes and forgets every file and resets the state, for a fresh start
 //   EndProgram    ends the screen row and closes every file: the program is over
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "core/error_handler.hpp"
 
 #include <chrono>
+#include <optional>
 #include <string_view>
 
 #include "console/print.hpp"
@@ -15,6 +16,7 @@ constexpr std::string_view BadFileNameMessage = "*** Bad file name ***";
 constexpr std::string_view ReportStart = "*** Error";
 constexpr std::string_view ReportPlace = "in line";
 constexpr std::string_view ReportEnd = " ***";
+constexpr std::string_view CopyLeftBehindText = "The whole text is kept in ";
 constexpr std::chrono::milliseconds BriefPauseLength{300};
 
 void GeneralReport(Editor& editor, const Failure& failure) {
@@ -27,6 +29,16 @@ void GeneralReport(Editor& editor, const Failure& failure) {
   PrintText(screen, ReportEnd, PrintEnding::EndLine);
 }
 
+// A save that failed while copying the text into the file leaves that file holding part of it;
+// the user must learn where the whole text is.
+void ShowCopyLeftBehind(Editor& editor) {
+  const std::optional<Text> copy = editor.files.TakeCopyLeftBehind();
+  if (!copy) return;
+  PrintText(editor.screen(), PromptPrefix);
+  PrintText(editor.screen(), CopyLeftBehindText);
+  PrintText(editor.screen(), *copy, PrintEnding::EndLine);
+}
+
 }  // namespace
 
 void BriefPause(Editor& editor) {
@@ -34,19 +46,16 @@ void BriefPause(Editor& editor) {
 }
 
 Continuation ErrorHandler(Editor& editor, const Failure& failure) {
+  // Whatever failed, no part of a text takes a file's place.
+  editor.files.AbandonFiles();
   if (failure.code == ErrorCode::FileNotFound || failure.code == ErrorCode::BadFileName) {
     ShowMessage(editor,
                 failure.code == ErrorCode::FileNotFound ? FileNotFoundMessage : BadFileNameMessage);
     BriefPause(editor);
     return InLoadDialogue(failure.location) ? Continuation::LoadDialogue : Continuation::SavePrompt;
   }
-  try {
-    editor.files.CloseAllFiles();
-  } catch (const Failure&) {
-    // The files are closed all the same; reporting this failure too would only repeat the
-    // report, so the one in hand is the one the user sees.
-  }
   GeneralReport(editor, failure);
+  ShowCopyLeftBehind(editor);
   return Continuation::HelpEntry;
 }
 

@@ -19,10 +19,10 @@ enum class ErrorLocation : int {
   LoadRead = 1540,        // reading one of its lines
   LoadCloseAtEnd = 1550,  // closing it at its end
   LoadCloseFull = 1560,   // closing it when the text is full
-  ResetClose = 1710,      // closing every file before a restart
   CopyAnswer = 2210,      // the line number answered to the copy prompt
   EditJoin = 3210,        // adding to the new text of the line being edited
   ReplaceJoin = 4310,     // rebuilding a line in the string replacement
+  SaveCheck = 5105,       // looking at the file a save would replace
   SaveOpen = 5110,        // creating the file to save
   SaveWrite = 5120,       // writing one of its lines
   SaveClose = 5130,       // finishing it

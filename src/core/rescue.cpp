@@ -60,7 +60,7 @@ void KeepText(Editor& editor) {
       return;
     } catch (const Failure&) {
       // That place cannot take the file: the next one may.
-      editor.files.CloseAllFiles();
+      editor.files.AbandonFiles();
     }
   }
   editor.rescues.lost = true;

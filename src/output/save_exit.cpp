@@ -14,6 +14,20 @@ constexpr std::string_view CurrentFileSpec = "Current filespec is: ";
 constexpr std::string_view SavePromptText = "X=eXit.  New Filespec to SAVE or <Enter>: ";
 constexpr std::string_view SavedQuestion = "EXIT...Was text file saved (Y/N)?";
 constexpr std::string_view AgainQuestion = "Run again (Y/N)?";
+constexpr std::string_view HoldsMoreQuestion =
+    "File on disk holds more than the text - replace it (Y/N)?";
+constexpr std::string_view ChangedQuestion =
+    "File on disk has changed since it was read - replace it (Y/N)?";
+
+// Asks before the save replaces what the text does not hold: the part of a file not read, or a
+// change someone else made. True when the save may go on.
+bool MayReplace(Editor& editor) {
+  const SaveRisk risk =
+      At(ErrorLocation::SaveCheck, [&] { return editor.files.RiskOfSaving(editor.FileSpec); });
+  if (risk == SaveRisk::None) return true;
+  AskQuestion(editor, risk == SaveRisk::FileChanged ? ChangedQuestion : HoldsMoreQuestion);
+  return editor.LastKey == "Y";
+}
 
 }  // namespace
 
@@ -28,6 +42,7 @@ Continuation SaveUnderNewName(Editor& editor) {
   const Text answer = AskLine(editor, SavePromptText);
   if (IsExitAnswer(answer)) return Continuation::PromptEntry;
   if (!answer.empty()) editor.FileSpec = answer;
+  if (!MayReplace(editor)) return Continuation::SavePrompt;
 
   FileSystem& files = editor.files;
   At(ErrorLocation::SaveOpen, [&] { files.OpenForOutput(editor.FileSpec); });

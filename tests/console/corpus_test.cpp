@@ -56,9 +56,15 @@ TEST(Corpus, EveryFileLoadsAndTheCleanOnesSaveBackUnchanged) {
     for (const Text& line : lines)
       EXPECT_LE(line.size(), MaxLineInput);
 
-    const auto clean = RoundTrips(Bytes(path));
+    const std::string bytes = Bytes(path);
+    const auto clean = RoundTrips(bytes);
     if (!clean) continue;
     ++roundTrips;
+    // Nothing is lost but what stands behind the end mark, padding aside.
+    const bool holdsMore =
+        bytes.find_first_not_of(std::string("\x1a\0", 2), bytes.find('\x1a')) != std::string::npos;
+    EXPECT_EQ(files.RiskOfSaving(path.filename().string()),
+              holdsMore ? SaveRisk::FileHoldsMore : SaveRisk::None);
     files.OpenForOutput("B:copy");
     for (const Text& line : lines)
       files.WriteTextLine(line);

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +46,12 @@ struct Files : ::testing::Test {
 };
 
 using test::FailureCodeOf;
+using Lines = std::vector<Text>;
+namespace fs = std::filesystem;
+
+const Text FullLine(MaxLineInput, 'x');
 
 TEST_F(Files, TextFileFormat) {
-  using Lines = std::vector<Text>;
   struct Case {
     std::string bytes;
     Lines lines;
@@ -56,7 +63,7 @@ TEST_F(Files, TextFileFormat) {
       {"ab\r", {"ab"}},
       {"ab\r\rcd", {"ab", "", "cd"}},
       {Text(300, 'x') + "\r\n", {Text(255, 'x'), Text(45, 'x')}},
-      {Text(255, 'x') + "\r\nz", {Text(255, 'x'), "", "z"}},
+      {Text(255, 'x') + "\r\nz", {Text(255, 'x'), "z"}},
       {Text("ab\ncd\r\n"), {"ab\ncd"}},
       {Text("ab\n\rcd\r\n"), {"ab\n\rcd"}},
       {Text("ab\r\n\x1a"
@@ -71,6 +78,152 @@ TEST_F(Files, TextFileFormat) {
   for (const Case& c : cases) {
     driveA.Write("F", c.bytes);
     EXPECT_EQ(ReadAll("F"), c.lines) << testing::PrintToString(c.bytes);
+  }
+}
+
+// The line end behind 255 characters belongs to them: no empty line follows, so that such a
+// line loads as it was saved.
+TEST_F(Files, AFullLineKeepsItsLineEnd) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"between lines", FullLine + "\r\n\r\nabcd\r\n\x1a", {FullLine, "", "abcd"}},
+      {"510 characters", Text(510, 'y') + "\r\nz\r\n", {Text(255, 'y'), Text(255, 'y'), "z"}},
+      {"bytes 0 inside", "x" + Text(3, '\0') + Text(254, 'x') + "\r\nz", {FullLine, "z"}},
+      {"bytes 0 behind", FullLine + Text(3, '\0') + "\r\nz", {FullLine, "z"}},
+      {"line feeds alone", FullLine + "\nz\n", {FullLine, "z"}},
+      {"the last line", FullLine + "\r\n", {FullLine}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driveA.Write("F", c.bytes);
+    EXPECT_EQ(ReadAll("F"), c.lines);
+  }
+}
+
+TEST_F(Files, FullLinesSaveAndLoadUnchangedAgainAndAgain) {
+  for (const Lines& text : {Lines{FullLine, "", "abcd"}, Lines{FullLine, FullLine}, Lines{""}}) {
+    SCOPED_TRACE(text.size());
+    Save("F", text);
+    const std::string bytes = driveA.Read("F");
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+      SCOPED_TRACE(cycle);
+      EXPECT_EQ(ReadAll("F"), text);
+      Save("F", ReadAll("F"));
+      EXPECT_EQ(driveA.Read("F"), bytes);
+    }
+  }
+}
+
+// Reading less than a file holds makes saving over it a risk; the format's own conversions
+// (bytes 0 dropped, lines ended by 10 alone, end marks padding the end) lose nothing.
+TEST_F(Files, SavingOverAFileReadInPartIsARisk) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    SaveRisk risk;
+  };
+  const Case cases[] = {
+      {"a text in the format", "ab\r\ncd\r\n\x1a", SaveRisk::None},
+      {"a full line", FullLine + "\r\nz", SaveRisk::None},
+      {"lines ended by 10 alone", "ab\ncd\n", SaveRisk::None},
+      {"bytes 0", Text("a\0b\r\n\0", 6), SaveRisk::None},
+      {"end marks padding the end", Text("ab\r\n\x1a\x1a\0\x1a", 8), SaveRisk::None},
+      {"a text behind the end mark",
+       "ab\r\n\x1a"
+       "cd\r\n",
+       SaveRisk::FileHoldsMore},
+      {"a line over 255", FullLine + "x\r\n", SaveRisk::FileHoldsMore},
+      {"a text beyond what is read", Text(5 << 20, '\0') + "far\r\n", SaveRisk::FileHoldsMore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driveA.Write("F", c.bytes);
+    driveA.Write("OTHER", "other\r\n");
+    const Lines lines = ReadAll("F");
+    EXPECT_EQ(files.RiskOfSaving("F"), c.risk);
+    EXPECT_EQ(files.RiskOfSaving("OTHER"), SaveRisk::None);
+    Save("F", lines);
+    EXPECT_EQ(files.RiskOfSaving("F"), SaveRisk::None) << "the file now holds the text";
+  }
+}
+
+TEST_F(Files, AFileClosedBeforeItsEndHoldsMore) {
+  driveA.Write("F", "one\r\ntwo\r\n");
+  files.OpenForInput("F");
+  files.ReadTextLine();
+  files.CloseAllFiles();
+  EXPECT_EQ(files.RiskOfSaving("F"), SaveRisk::FileHoldsMore);
+  files.ForgetFiles();
+  EXPECT_EQ(files.RiskOfSaving("F"), SaveRisk::None);
+}
+
+TEST_F(Files, EveryNameOfTheFileReachesWhatWasReadOfIt) {
+  fs::create_directory(driveA.path() / "sub");
+  driveA.Write("sub/PART.TXT",
+               "ab\r\n\x1a"
+               "cd\r\n");
+  fs::create_symlink("sub/PART.TXT", driveA.path() / "link");
+  fs::create_hard_link(driveA.path() / "sub/PART.TXT", driveA.path() / "hard");
+  ReadAll("sub/PART.TXT");
+  const std::string fileSpecs[] = {"sub/part.txt",
+                                   "a:sub\\PART.TXT",
+                                   "sub/../sub/PART.TXT",
+                                   "link",
+                                   "hard",
+                                   "B:../" + driveA.path().filename().string() + "/sub/PART.TXT"};
+  for (const std::string& fileSpec : fileSpecs) {
+    SCOPED_TRACE(fileSpec);
+    EXPECT_EQ(files.RiskOfSaving(fileSpec), SaveRisk::FileHoldsMore);
+  }
+}
+
+// Someone else's change since the file was read, or since it was saved, is not overwritten
+// unasked; a file removed since has nothing to lose.
+TEST_F(Files, AFileChangedOnDiskIsARisk) {
+  struct Case {
+    std::string name;
+    std::function<void()> change;
+    SaveRisk risk;
+  };
+  const auto path = driveA.path() / "F";
+  const Case cases[] = {
+      {"a line appended", [&] { std::ofstream(path, std::ios::app) << "more\r\n"; },
+       SaveRisk::FileChanged},
+      {"replaced by another file",
+       [&] {
+         driveA.Write("NEW", "ab\r\n");
+         fs::rename(driveA.path() / "NEW", path);
+       },
+       SaveRisk::FileChanged},
+      {"saved by a second editor",
+       [&] {
+         FileSystem second(driveA.path(), driveB.path());
+         second.OpenForOutput("F");
+         second.WriteTextLine("ab");
+         second.CloseAllFiles();
+       },
+       SaveRisk::FileChanged},
+      {"removed", [&] { fs::remove(path); }, SaveRisk::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool saved : {false, true}) {
+      SCOPED_TRACE(saved ? "after a save" : "after a load");
+      driveA.Write("F", "ab\r\n");
+      if (saved)
+        Save("F", {"ab"});
+      else
+        ReadAll("F");
+      EXPECT_EQ(files.RiskOfSaving("F"), SaveRisk::None);
+      c.change();
+      EXPECT_EQ(files.RiskOfSaving("F"), c.risk);
+      Save("F", {"mine"});
+      EXPECT_EQ(files.RiskOfSaving("F"), SaveRisk::None);
+    }
   }
 }
 
@@ -121,6 +274,23 @@ TEST_F(Files, DrivesAndNames) {
   EXPECT_EQ(driveB.Read("new.txt"), "new\r\n\x1a");
 }
 
+// A name that a listing shows shortened, typed back, reaches the file it was shortened from;
+// a name that exists as typed, or differs from one only in case, comes first.
+TEST_F(Files, AShortenedNameTypedBackReachesItsFile) {
+  driveA.Write("averylongname.text", "name\r\n");
+  driveA.Write("averylongnose.text", "nose\r\n");
+  fs::create_directory(driveA.path() / "sub");
+  driveA.Write("sub/anotherlongname.txt", "deep\r\n");
+  EXPECT_EQ(ReadAll("averylo~.te~"), Lines{"name"});
+  EXPECT_EQ(ReadAll("a:sub\\ANOTHER~.TXT"), Lines{"deep"});
+  Save("AVERYLO~.TE~", {"saved"});
+  EXPECT_EQ(driveA.Read("averylongname.text"), "saved\r\n\x1a");
+
+  driveA.Write("Averylo~.te~", "as typed\r\n");
+  EXPECT_EQ(ReadAll("averylo~.te~"), Lines{"as typed"});
+  EXPECT_EQ(ReadAll("Averylo~.te~"), Lines{"as typed"});
+}
+
 TEST_F(Files, NamesThatOpenNothing) {
   std::filesystem::create_directory(driveA.path() / "folder");
   ASSERT_EQ(::mkfifo((driveA.path() / "pipe").c_str(), 0600), 0);
@@ -167,6 +337,54 @@ TEST_F(Files, SavingKeepsPermissionsAndFollowsLinks) {
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
+TEST_F(Files, SavingKeepsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  constexpr uid_t nobody = 65534;
+  constexpr gid_t nogroup = 65534;
+  const auto path = driveA.path() / "THEIRS.TXT";
+  driveA.Write("THEIRS.TXT", "old");
+  ASSERT_EQ(::chown(path.c_str(), nobody, nogroup), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 02664), 0);
+  Save("THEIRS.TXT", {"new"});
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, nobody);
+  EXPECT_EQ(status.st_gid, nogroup);
+  EXPECT_EQ(status.st_mode & 07777, 02664u);
+  EXPECT_EQ(driveA.Read("THEIRS.TXT"), "new\r\n\x1a");
+}
+
+TEST_F(Files, SavingKeepsHardLinks) {
+  driveA.Write("ONE.TXT", "old\r\n");
+  fs::create_hard_link(driveA.path() / "ONE.TXT", driveB.path() / "TWO.TXT");
+  const auto inode = [](const fs::path& path) {
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_ino;
+  };
+  const ino_t before = inode(driveA.path() / "ONE.TXT");
+  Save("ONE.TXT", {"new", "and longer"});
+  EXPECT_EQ(driveB.Read("TWO.TXT"), "new\r\nand longer\r\n\x1a");
+  Save("B:TWO.TXT", {"short"});
+  EXPECT_EQ(driveA.Read("ONE.TXT"), "short\r\n\x1a");
+  EXPECT_EQ(inode(driveA.path() / "ONE.TXT"), before);
+  EXPECT_EQ(fs::hard_link_count(driveA.path() / "ONE.TXT"), 2u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(driveA.path()), {}), 1) << "nothing left behind";
+}
+
+TEST_F(Files, SavingABindMountedFileWritesIntoIt) {
+  driveA.Write("MOUNTED.TXT", "old\r\n");
+  driveB.Write("SOURCE.TXT", "old\r\n");
+  const auto target = driveA.path() / "MOUNTED.TXT";
+  if (::mount((driveB.path() / "SOURCE.TXT").c_str(), target.c_str(), nullptr, MS_BIND, nullptr) !=
+      0)
+    GTEST_SKIP() << "mounting needs root";
+  Save("MOUNTED.TXT", {"new"});
+  EXPECT_EQ(driveB.Read("SOURCE.TXT"), "new\r\n\x1a");
+  EXPECT_EQ(std::distance(fs::directory_iterator(driveA.path()), {}), 1) << "nothing left behind";
+  ::umount(target.c_str());
+}
+
 // A small file system of its own, mounted for the test; root only.
 class Mounted {
  public:
@@ -200,6 +418,26 @@ TEST_F(Files, FullDiskLeavesTheOldFileAsItWas) {
   files.CloseAllFiles();
   EXPECT_EQ(driveA.Read("KEEP.TXT"), "precious\r\n\x1a");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(driveA.path()), {}), 1);
+}
+
+// Copying into a file with other names needs room for the text twice over; when the copy fails,
+// the new file holds the whole text and stays, and the user is told where it is.
+TEST_F(Files, AFailedCopyKeepsTheNewFile) {
+  Mounted disk(driveA.path(), "size=64k");
+  if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
+  driveA.Write("ONE.TXT", "old\r\n");
+  fs::create_hard_link(driveA.path() / "ONE.TXT", driveA.path() / "TWO.TXT");
+  const Lines text(200, Text(200, 't'));
+  files.OpenForOutput("ONE.TXT");
+  for (const Text& line : text)
+    files.WriteTextLine(line);
+  EXPECT_EQ(FailureCodeOf([&] { files.CloseAllFiles(); }), ErrorCode::DiskFull);
+  const std::optional<Text> copy = files.TakeCopyLeftBehind();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(files.TakeCopyLeftBehind(), std::nullopt) << "taken once";
+  const fs::path kept = *copy;
+  EXPECT_EQ(kept.parent_path(), driveA.path());
+  EXPECT_EQ(ReadAll(*copy), text);
 }
 
 TEST_F(Files, ReadOnlyDiskIsWriteProtected) {

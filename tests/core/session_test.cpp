@@ -134,6 +134,14 @@ TEST_F(Program, DirectoryListingOfADrive) {
                   Prefix + "? = Dir or <Enter> to create a NEW file :"}));
 }
 
+TEST_F(Program, ANameShownShortenedInTheListingLoadsItsFile) {
+  driveA.Write("averylongname.text", "the long one\r\n");
+  keys.Add({"?\r", "a", "AVERYLO~.TE~\r"});
+  EXPECT_FALSE(Play());
+  EXPECT_EQ(Lines(), std::vector<Text>{"the long one"});
+  EXPECT_EQ(editor.FileSpec, "AVERYLO~.TE~");
+}
+
 TEST_F(Program, DirectoryOfAnEmptyDriveIsNotFound) {
   keys.Add({"?\r", "b"});
   EXPECT_FALSE(Play());

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+
+#include "core/error_handler.hpp"
 #include "support/editor_fixture.hpp"
 #include "support/expected_rows.hpp"
 
@@ -13,6 +19,33 @@ using namespace test;  // NOLINT: the expected rows read best unqualified
 using Save = EditorFixture;
 
 const std::string SavePrompt = Prefix + "X=eXit.  New Filespec to SAVE or <Enter>:";
+const std::string HoldsMoreQuestion =
+    Prefix + "File on disk holds more than the text - replace it (Y/N)? --> ";
+const std::string ChangedQuestion =
+    Prefix + "File on disk has changed since it was read - replace it (Y/N)? --> ";
+
+// Loads through the load dialogue, then clears the screen, so that what follows shows from the
+// top row.
+void Load(Session& session, std::initializer_list<ScriptedKeys::Typed> keys) {
+  session.keys.Add(keys);
+  session.Play();
+  session.console.screen.Clear();
+}
+
+// The bytes a save of the session's text writes.
+std::string SavedBytes(const Session& session) {
+  std::string bytes;
+  for (const Text& line : session.Lines())
+    bytes += line + "\r\n";
+  return bytes + "\x1a";
+}
+
+std::string NumberedLines(int count) {
+  std::string bytes;
+  for (int n = 1; n <= count; ++n)
+    bytes += "line " + std::to_string(n) + "\r\n";
+  return bytes;
+}
 
 TEST_F(Save, WritesEveryLineInTheTextFileFormat) {
   Hold({"a", "", "bc"});
@@ -63,6 +96,132 @@ TEST_F(Save, AMissingFolderIsNotFoundAndEnterTriesTheNameAgain) {
                                   Prefix + "*** File not found ***", SavePrompt}));
 }
 
+// However a load took less than the file holds, saving over that file asks first; N asks for
+// another name, Y saves, and the file saved then holds the text, so a second save asks nothing.
+TEST_F(Save, OverAFileLoadedInPartAsksFirst) {
+  struct Case {
+    std::string name;
+    std::string bytes;                                // of the file F
+    std::initializer_list<ScriptedKeys::Typed> load;  // the keys that load it
+  };
+  const Case cases[] = {
+      {"more than 999 lines", NumberedLines(1005), {"F\r"}},
+      {"an end mark inside",
+       "a\r\n\x1a"
+       "b\r\n",
+       {"F\r"}},
+      {"a line over 255", Text(300, 'x') + "\r\n", {"F\r"}},
+      {"more than is read", Text(5 << 20, '\0') + "far\r\n", {"F\r"}},
+      {"merged into a full text", "f1\r\nf2\r\n", {"BIG\r", "&\r", "F\r"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto session = [&] {
+      auto s = std::make_unique<Session>();
+      s->driveA.Write("F", c.bytes);
+      s->driveA.Write("BIG", NumberedLines(998));
+      Load(*s, c.load);
+      return s;
+    };
+    const auto status = [](const Session& s) { return StatusLine(s.editor.LineCount, 1); };
+
+    auto refused = session();
+    refused->keys.Add({"S\r", "\r", "n", "X\r"});
+    refused->Play(Continuation::PromptEntry);
+    EXPECT_EQ(refused->RowsFrom(4, 8), (Rows{SavePrompt, HoldsMoreQuestion + "N", SavePrompt + " X",
+                                             status(*refused), CommandPrompt()}));
+    EXPECT_EQ(refused->driveA.Read("F"), c.bytes);
+
+    auto replaced = session();
+    replaced->keys.Add({"S\r", "\r", "y", "S\r", "\r"});
+    replaced->Play(Continuation::PromptEntry);
+    EXPECT_EQ(replaced->RowsFrom(4, 10),
+              (Rows{SavePrompt, HoldsMoreQuestion + "Y", status(*replaced), CommandPrompt("S"),
+                    Prefix + "Current filespec is: F", SavePrompt, status(*replaced)}));
+    EXPECT_EQ(replaced->driveA.Read("F"), SavedBytes(*replaced));
+
+    auto elsewhere = session();
+    elsewhere->keys.Add({"S\r", "OTHER\r"});
+    elsewhere->Play(Continuation::PromptEntry);
+    EXPECT_EQ(elsewhere->RowsFrom(4, 5), (Rows{SavePrompt + " OTHER", status(*elsewhere)}));
+    EXPECT_EQ(elsewhere->driveA.Read("OTHER"), SavedBytes(*elsewhere));
+    EXPECT_EQ(elsewhere->driveA.Read("F"), c.bytes);
+  }
+}
+
+// A file that someone else changed since the load is not overwritten unasked.
+TEST_F(Save, OverAFileChangedOnDiskAsksFirst) {
+  struct Case {
+    std::string name;
+    std::function<void(Session&)> change;
+  };
+  const Case cases[] = {
+      {"a line appended",
+       [](Session& s) { std::ofstream(s.driveA.path() / "F", std::ios::app) << "theirs\r\n"; }},
+      {"replaced by another file",
+       [](Session& s) {
+         s.driveA.Write("NEW", "theirs\r\n");
+         std::filesystem::rename(s.driveA.path() / "NEW", s.driveA.path() / "F");
+       }},
+      {"saved by a second editor",
+       [](Session& s) {
+         FileSystem second(s.driveA.path(), s.driveB.path());
+         second.OpenForInput("F");
+         second.CloseAllFiles();
+         second.OpenForOutput("F");
+         second.WriteTextLine("theirs");
+         second.CloseAllFiles();
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const char* answer : {"y", "n"}) {
+      SCOPED_TRACE(c.name + " and " + answer);
+      Session session;
+      session.driveA.Write("F", "mine\r\n");
+      Load(session, {"F\r"});
+      c.change(session);
+      const std::string changed = session.driveA.Read("F");
+      session.keys.Add({"S\r", "\r", answer, "X\r"});
+      session.Play(Continuation::PromptEntry);
+      const bool yes = *answer == 'y';
+      EXPECT_EQ(session.Row(5), ChangedQuestion + (yes ? "Y" : "N"));
+      EXPECT_EQ(session.Row(6), yes ? StatusLine(1, 1) : SavePrompt + " X");
+      EXPECT_EQ(session.driveA.Read("F"), yes ? "mine\r\n\x1a" : changed);
+    }
+  }
+}
+
+TEST_F(Save, ARestartForgetsTheFilesRead) {
+  driveA.Write("F", Text(300, 'x') + "\r\n");
+  keys.Add({"F\r", "X\r", "y", "y", "\r", "new\r", "\r", "S\r", "F\r"});
+  Play();
+  EXPECT_EQ(driveA.Read("F"), "new\r\n\x1a");
+}
+
+// Whatever cuts a save short between its open and its close, a failure, a restart or the end
+// of the program, the old file stays as it was and nothing is left beside it.
+TEST_F(Save, ASaveCutShortLeavesTheOldFileAsItWas) {
+  struct Case {
+    std::string name;
+    std::function<void(Session&)> cut;
+  };
+  const Case cases[] = {
+      {"a failure", [](Session& s) { ErrorHandler(s.editor, Failure{ErrorCode::Overflow}); }},
+      {"a restart", [](Session& s) { ResetProgram(s.editor); }},
+      {"the end", [](Session& s) { EndProgram(s.editor); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    session.driveA.Write("F", "old\r\n\x1a");
+    session.files.OpenForOutput("F");
+    session.files.WriteTextLine("part");
+    c.cut(session);
+    EXPECT_EQ(session.driveA.Read("F"), "old\r\n\x1a");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(session.driveA.path()), {}), 1);
+  }
+}
+
 TEST_F(Save, AFullDiskIsReportedAndTheOldFileKept) {
   if (::mount("tmpfs", driveA.path().c_str(), "tmpfs", 0, "size=64k") != 0)
     GTEST_SKIP() << "mounting a small disk needs root";
@@ -76,6 +235,27 @@ TEST_F(Save, AFullDiskIsReportedAndTheOldFileKept) {
   EXPECT_EQ(RowsFrom(6, 11), Join({HelpBox(), {StatusLine(999, 0)}}));
   EXPECT_EQ(driveA.Read("BIG.TXT"), "old\r\n\x1a");
   EXPECT_EQ(editor.LineCount, 999);
+  ::umount(driveA.path().c_str());
+}
+
+// A file with a second name is saved by copying the text into it, which needs room for the text
+// twice over; when that copy fails, the report is followed by the file that holds the text.
+TEST_F(Save, AFailedCopyNamesTheFileThatHoldsTheText) {
+  if (::mount("tmpfs", driveA.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "mounting a small disk needs root";
+  driveA.Write("F", "old\r\n");
+  std::filesystem::create_hard_link(driveA.path() / "F", driveA.path() / "G");
+  for (int n = 0; n < 200; ++n)
+    editor.TextBuffer[++editor.LineCount] = Text(200, 'x');
+  keys.Add({"S\r", "F\r"});
+  Play(Continuation::PromptEntry);
+  EXPECT_EQ(Row(5), Prefix + "*** Error 61 in line 5130  ***");
+  const std::string kept = Row(6).substr(Prefix.size() + 26);
+  EXPECT_EQ(Row(6), Prefix + "The whole text is kept in " + kept);
+  EXPECT_EQ(std::filesystem::path(kept).parent_path(), driveA.path());
+  EXPECT_EQ(RowsFrom(7, 12), Join({HelpBox(), {StatusLine(200, 0)}}));
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), SavedBytes(*this));
   ::umount(driveA.path().c_str());
 }
 
