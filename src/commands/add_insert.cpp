@@ -32,10 +32,10 @@ Continuation AddCommand(Editor& editor) {
     editor.screen().Clear();
     PrintText(editor.screen(), NewFileHeading, PrintEnding::EndLine);
   }
-  ShowMessage(editor, AddHeading);
+  ShowMessage(editor, {AddHeading});
   for (;;) {
     if (LinesFull(editor)) {
-      ShowMessage(editor, LinesFullMessage);
+      ShowMessage(editor, {LinesFullMessage});
       return Continuation::PromptEntry;
     }
     Text line = ReadNumberedLine(editor, editor.LineCount + 1);
@@ -51,10 +51,10 @@ Continuation InsertCommand(Editor& editor) {
   if (editor.CurrentLine > 0) ShowCurrentLine(editor);
   editor.TextBuffer[StagingSlot] = ReadNumberedLine(editor, editor.CurrentLine + 1);
   if (LinesFull(editor)) {
-    ShowMessage(editor, LinesFullMessage);
+    ShowMessage(editor, {LinesFullMessage});
     return Continuation::PromptEntry;
   }
-  ShowMessage(editor, LinesIncreasedMessage);
+  ShowMessage(editor, {LinesIncreasedMessage});
   InsertLineAfter(editor, editor.CurrentLine, editor.TextBuffer[StagingSlot]);
   ++editor.CurrentLine;
   ShowCurrentLine(editor);

@@ -20,10 +20,7 @@ constexpr std::string_view Yes = "Y";
 
 // The answer to the copy prompt, which offers the line after the last copy's target.
 Text AskForTarget(Editor& editor) {
-  PrintText(editor.screen(), PromptPrefix);
-  PrintText(editor.screen(), CopyQuestion);
-  PrintNumber(editor.screen(), editor.CopyTarget + 1);
-  return ReadField(editor.console, "");
+  return AskField(editor, {CopyQuestion, long{editor.CopyTarget} + 1});
 }
 
 // The line to go on with after line `source` was copied to line `copy`: the line that
@@ -48,11 +45,11 @@ Continuation CopyCommand(Editor& editor) {
   if (target > editor.LineCount) return Continuation::PromptEntry;
   editor.CopyTarget = static_cast<LineNumber>(target);
   if (LinesFull(editor)) {
-    ShowMessage(editor, LinesFullMessage);
+    ShowMessage(editor, {LinesFullMessage});
     return Continuation::PromptEntry;
   }
 
-  ShowMessage(editor, LinesIncreasedMessage);
+  ShowMessage(editor, {LinesIncreasedMessage});
   InsertLineAfter(editor, target, editor.TextBuffer[StagingSlot]);
   const int copy = target + 1;
   editor.CurrentLine = static_cast<LineNumber>(copy);
@@ -63,13 +60,13 @@ Continuation CopyCommand(Editor& editor) {
 
 Continuation DeleteCommand(Editor& editor) {
   ShowCurrentLine(editor);
-  AskQuestion(editor, DeleteQuestion);
+  AskQuestion(editor, {DeleteQuestion});
   if (editor.LastKey != Yes) {
     ++editor.CurrentLine;  // the command loop lowers it again after the last line
     return Continuation::PromptEntry;
   }
 
-  ShowMessage(editor, LinesDecreasedMessage);
+  ShowMessage(editor, {LinesDecreasedMessage});
   DeleteLine(editor, editor.CurrentLine);
   editor.CurrentLine = std::min(editor.CurrentLine, editor.LineCount);
   ShowCurrentLine(editor);

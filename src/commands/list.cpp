@@ -25,7 +25,7 @@ constexpr std::string_view ExitKey = "X";  // "x" too: the key is folded before 
 constexpr std::string_view CommandsKey = "/";
 
 void ShowHeader(Editor& editor) {
-  ShowMessage(editor, ListHeader);
+  ShowMessage(editor, {ListHeader});
   ShowCurrentLine(editor);
 }
 

@@ -69,13 +69,8 @@ void LowerToLineCount(Editor& editor) {
 }
 
 void ShowStatusLine(Editor& editor) {
-  Screen& screen = editor.screen();
-  PrintText(screen, PromptPrefix);
-  PrintText(screen, StatusLines);
-  PrintNumber(screen, editor.LineCount);
-  TabTo(screen, CurrentLineColumn);
-  PrintText(screen, StatusCurrent);
-  PrintNumber(screen, editor.CurrentLine, PrintEnding::EndLine);
+  ShowMessage(editor, {StatusLines, long{editor.LineCount}, Column{CurrentLineColumn},
+                       StatusCurrent, long{editor.CurrentLine}});
 }
 
 Continuation Dispatch(Editor& editor) {
@@ -115,9 +110,7 @@ void CommandsHelp(Editor& editor) {
 }
 
 Continuation ShowFreeSpace(Editor& editor) {
-  PrintText(editor.screen(), PromptPrefix);
-  PrintText(editor.screen(), FreeSpaceText);
-  PrintNumber(editor.screen(), FreeSpace(editor), PrintEnding::EndLine);
+  ShowMessage(editor, {FreeSpaceText, FreeSpace(editor)});
   return Continuation::PromptEntry;
 }
 
@@ -125,9 +118,7 @@ Continuation PromptEntry(Editor& editor) {
   for (;;) {
     LowerToLineCount(editor);
     ShowStatusLine(editor);
-    PrintText(editor.screen(), PromptPrefix);
-    PrintText(editor.screen(), CommandPrompt);
-    editor.CommandText = ReadLine(editor.console, "");
+    editor.CommandText = AskLine(editor, {CommandPrompt});
     const Text& command = editor.CommandText;
     if (command.empty() || command.size() > MaxCommandLength) continue;
 

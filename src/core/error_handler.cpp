@@ -20,13 +20,8 @@ constexpr std::string_view CopyLeftBehindText = "The whole text is kept in ";
 constexpr std::chrono::milliseconds BriefPauseLength{300};
 
 void GeneralReport(Editor& editor, const Failure& failure) {
-  Screen& screen = editor.screen();
-  PrintText(screen, PromptPrefix);
-  PrintText(screen, ReportStart);
-  PrintNumber(screen, static_cast<long>(failure.code));
-  PrintText(screen, ReportPlace);
-  PrintNumber(screen, failure.location);
-  PrintText(screen, ReportEnd, PrintEnding::EndLine);
+  ShowMessage(editor, {ReportStart, static_cast<long>(failure.code), ReportPlace,
+                       long{failure.location}, ReportEnd});
 }
 
 // A save that failed while copying the text into the file leaves that file holding part of it;
@@ -34,9 +29,7 @@ void GeneralReport(Editor& editor, const Failure& failure) {
 void ShowCopyLeftBehind(Editor& editor) {
   const std::optional<Text> copy = editor.files.TakeCopyLeftBehind();
   if (!copy) return;
-  PrintText(editor.screen(), PromptPrefix);
-  PrintText(editor.screen(), CopyLeftBehindText);
-  PrintText(editor.screen(), *copy, PrintEnding::EndLine);
+  ShowMessage(editor, {CopyLeftBehindText, *copy});
 }
 
 }  // namespace
@@ -49,8 +42,8 @@ Continuation ErrorHandler(Editor& editor, const Failure& failure) {
   // Whatever failed, no part of a text takes a file's place.
   editor.files.AbandonFiles();
   if (failure.code == ErrorCode::FileNotFound || failure.code == ErrorCode::BadFileName) {
-    ShowMessage(editor,
-                failure.code == ErrorCode::FileNotFound ? FileNotFoundMessage : BadFileNameMessage);
+    ShowMessage(editor, {failure.code == ErrorCode::FileNotFound ? FileNotFoundMessage
+                                                                 : BadFileNameMessage});
     BriefPause(editor);
     return InLoadDialogue(failure.location) ? Continuation::LoadDialogue : Continuation::SavePrompt;
   }

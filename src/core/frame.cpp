@@ -10,6 +10,20 @@ const Text WaitMarker = "      \xDD";  // the marker in the seventh column, unde
 constexpr int WaitMarkerLength = 7;
 const Text AskArrow = " --> ";
 
+// PromptPrefix and the items, each printed on its own.
+void PrintPrompt(Editor& editor, PromptItems items) {
+  Screen& screen = editor.screen();
+  PrintText(screen, PromptPrefix);
+  for (const PromptItem& item : items) {
+    if (const auto* text = std::get_if<std::string_view>(&item))
+      PrintText(screen, *text);
+    else if (const auto* number = std::get_if<long>(&item))
+      PrintNumber(screen, *number);
+    else
+      TabTo(screen, std::get<Column>(item).number);
+  }
+}
+
 }  // namespace
 
 Key FoldKey(Key key) {
@@ -41,15 +55,29 @@ void AskKey(Editor& editor) {
   PrintText(editor.screen(), editor.LastKey, PrintEnding::EndLine);
 }
 
-void AskQuestion(Editor& editor, std::string_view question) {
-  PrintText(editor.screen(), PromptPrefix);
-  PrintText(editor.screen(), question);
+void ShowMessage(Editor& editor, PromptItems items) {
+  PrintPrompt(editor, items);
+  editor.screen().LineEnd();
+}
+
+void AskQuestion(Editor& editor, PromptItems question) {
+  PrintPrompt(editor, question);
   AskKey(editor);
 }
 
-Text AskLine(Editor& editor, std::string_view prompt) {
-  PrintText(editor.screen(), PromptPrefix);
-  return ReadLine(editor.console, prompt);
+Text AskLine(Editor& editor, PromptItems items) {
+  PrintPrompt(editor, items);
+  return ReadLine(editor.console, "");
+}
+
+std::int16_t AskNumber(Editor& editor, PromptItems items) {
+  PrintPrompt(editor, items);
+  return ReadNumber(editor.console, "");
+}
+
+Text AskField(Editor& editor, PromptItems items) {
+  PrintPrompt(editor, items);
+  return ReadField(editor.console, "");
 }
 
 void ShowNumberedLine(Editor& editor) {
@@ -64,11 +92,6 @@ void ShowCurrentLine(Editor& editor) {
   for (std::size_t from = PieceLength; from < text.size(); from += PieceLength)
     PrintFormatted(editor.screen(), ContinuationPicture, {text.substr(from, PieceLength)},
                    PrintEnding::EndLine);
-}
-
-void ShowMessage(Editor& editor, std::string_view message) {
-  PrintText(editor.screen(), PromptPrefix);
-  PrintText(editor.screen(), message, PrintEnding::EndLine);
 }
 
 }  // namespace qp

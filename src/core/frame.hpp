@@ -1,19 +1,24 @@
 // The common look of every screen, and the routines through which commands wait for a key,
-// ask a one-key question and show lines.
+// ask a question and show lines.
 //
 //   RuleLine, PromptPrefix, EraseBack           the separator, the prompt mark, a backstep
 //   NumberPicture, LinePicture, ContinuationPicture   the numbered display of a line
 //   WaitForKey    waits for a key with a flickering marker
 //   ReadKeyNow    takes a waiting key, if any
 //   AskKey        completes a one-key question: " --> ", the key folded to capitals, echoed
-//   AskQuestion   a one-key question behind PromptPrefix
-//   AskLine       a typed line behind PromptPrefix and a prompt
+//   PromptItems   the texts, numbers and columns of a row behind PromptPrefix
+//   ShowMessage   PromptPrefix and items, and the line's end
+//   AskQuestion   PromptPrefix and items, completed by AskKey
+//   AskLine, AskNumber, AskField   PromptPrefix and items, then a typed line, number or field
 //   IsExitAnswer  whether a typed answer is the X that gives up
 //   ShowNumberedLine   the current line behind its number, unbroken
 //   ShowCurrentLine    the current line in pieces of 72 characters
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string_view>
+#include <variant>
 
 #include "core/editor.hpp"
 
@@ -28,6 +33,16 @@ inline const Text NumberPicture = "[###] \xDD";
 inline const Text LinePicture = NumberPicture + "\\" + Text(PieceLength - 2, ' ') + "\\";
 inline const Text ContinuationPicture = "      \xDD\\" + Text(PieceLength - 2, ' ') + "\\";
 
+// The column a prompt's next item is tabbed to (TabTo).
+struct Column {
+  int number;  // 1-80; further columns wrap as TabTo has it
+};
+// One item of a row behind PromptPrefix, printed as the print operations print it, each on its
+// own, so that the FitRule sees it: a text (PrintText), a number in the NumberForm
+// (PrintNumber), or a column (TabTo).
+using PromptItem = std::variant<std::string_view, long, Column>;
+using PromptItems = std::initializer_list<PromptItem>;
+
 // Folds a lower-case letter key to its capital; every other key stays as it is.
 Key FoldKey(Key key);
 
@@ -39,14 +54,16 @@ inline bool IsExitAnswer(std::string_view answer) {
 void WaitForKey(Editor& editor);
 void ReadKeyNow(Editor& editor);
 void AskKey(Editor& editor);
-// PromptPrefix and a one-key question, completed by AskKey.
-void AskQuestion(Editor& editor, std::string_view question);
-// PromptPrefix, then a line read with ReadLine behind the prompt.
-Text AskLine(Editor& editor, std::string_view prompt);
+
+void ShowMessage(Editor& editor, PromptItems items);
+void AskQuestion(Editor& editor, PromptItems question);
+// The typed answers are read with an empty prompt: the items are the question, so a number
+// or field asked again shows "? " alone.
+Text AskLine(Editor& editor, PromptItems items);
+std::int16_t AskNumber(Editor& editor, PromptItems items);
+Text AskField(Editor& editor, PromptItems items);
+
 void ShowNumberedLine(Editor& editor);
 void ShowCurrentLine(Editor& editor);
-
-// Prints PromptPrefix and a message, and ends the line.
-void ShowMessage(Editor& editor, std::string_view message);
 
 }  // namespace qp

@@ -51,13 +51,11 @@ bool Merging(const Editor& editor) {
 void AskForFileSpec(Editor& editor) {
   Screen& screen = editor.screen();
   for (;;) {
-    ShowMessage(editor, LoadQuestion);
-    PrintText(screen, PromptPrefix);
-    PrintText(screen, Merging(editor) ? MergeChoices : LoadChoices);
-    editor.FileSpec = ReadLine(editor.console, "");
+    ShowMessage(editor, {LoadQuestion});
+    editor.FileSpec = AskLine(editor, {Merging(editor) ? MergeChoices : LoadChoices});
     if (editor.FileSpec != "?") return;
 
-    AskQuestion(editor, DriveQuestion);
+    AskQuestion(editor, {DriveQuestion});
     if (editor.LastKey != "A" && editor.LastKey != "B") return;
     PrintText(screen, RuleLine, PrintEnding::EndLine);
     At(ErrorLocation::LoadDirectory,
@@ -95,7 +93,7 @@ void TitleScreen(Editor& editor) {
 }
 
 Continuation LoadDialogue(Editor& editor) {
-  if (editor.LastKey == "&") ShowMessage(editor, MergeHeading);
+  if (editor.LastKey == "&") ShowMessage(editor, {MergeHeading});
   AskForFileSpec(editor);
   const Text namedFile = std::exchange(editor.namedFile, {});
   if (editor.FileSpec.empty() && !Merging(editor)) return AddCommand(editor);

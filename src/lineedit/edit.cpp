@@ -35,7 +35,7 @@ void SaveEditedLine(Editor& editor, const LineEdit& edit) {
 }  // namespace
 
 void ShowEditHint(Editor& editor) {
-  ShowMessage(editor, EditHint);
+  ShowMessage(editor, {EditHint});
 }
 
 void ShowEditHelp(Editor& editor) {

@@ -33,34 +33,23 @@ struct LineRange {
 // Asks until the answer is Y, N or X, which stays in LastKey; false for X.
 bool AskNumbering(Editor& editor) {
   for (;;) {
-    ShowMessage(editor, ReadyMessage);
-    AskQuestion(editor, NumbersQuestion);
+    ShowMessage(editor, {ReadyMessage});
+    AskQuestion(editor, {NumbersQuestion});
     if (editor.LastKey == "X") return false;
     if (editor.LastKey == "Y" || editor.LastKey == "N") return true;
   }
 }
 
 LineNumber AskLowest(Editor& editor) {
-  Screen& screen = editor.screen();
-  PrintText(screen, PromptPrefix);
-  PrintText(screen, LowestQuestion);
-  PrintNumber(screen, editor.LineCount);
-  PrintText(screen, QuestionEnd);
-  LineNumber lowest = ReadNumber(editor.console, "");
+  LineNumber lowest = AskNumber(editor, {LowestQuestion, long{editor.LineCount}, QuestionEnd});
   if (lowest < 1) lowest = 1;
   if (lowest > editor.LineCount) lowest = editor.LineCount;
   return lowest;
 }
 
 LineNumber AskHighest(Editor& editor, LineNumber lowest) {
-  Screen& screen = editor.screen();
-  PrintText(screen, PromptPrefix);
-  PrintText(screen, HighestQuestion);
-  PrintNumber(screen, lowest);
-  PrintText(screen, RangeTo);
-  PrintNumber(screen, editor.LineCount);
-  PrintText(screen, QuestionEnd);
-  LineNumber highest = ReadNumber(editor.console, "");
+  LineNumber highest = AskNumber(
+      editor, {HighestQuestion, long{lowest}, RangeTo, long{editor.LineCount}, QuestionEnd});
   if (highest > editor.LineCount) highest = editor.LineCount;
   if (highest < 1) highest = editor.LineCount;
   if (lowest > highest) highest = lowest;
@@ -68,13 +57,8 @@ LineNumber AskHighest(Editor& editor, LineNumber lowest) {
 }
 
 void ShowRange(Editor& editor, LineRange range) {
-  Screen& screen = editor.screen();
-  PrintText(screen, PromptPrefix);
-  PrintText(screen, PrintingMessage);
-  PrintNumber(screen, range.lowest);
-  PrintText(screen, RangeTo);
-  PrintNumber(screen, range.highest);
-  PrintText(screen, PrintingEnd, PrintEnding::EndLine);
+  ShowMessage(editor,
+              {PrintingMessage, long{range.lowest}, RangeTo, long{range.highest}, PrintingEnd});
 }
 
 void PrintHeader(PrinterOutput& printer, const Text& fileSpec) {

@@ -25,21 +25,19 @@ bool MayReplace(Editor& editor) {
   const SaveRisk risk =
       At(ErrorLocation::SaveCheck, [&] { return editor.files.RiskOfSaving(editor.FileSpec); });
   if (risk == SaveRisk::None) return true;
-  AskQuestion(editor, risk == SaveRisk::FileChanged ? ChangedQuestion : HoldsMoreQuestion);
+  AskQuestion(editor, {risk == SaveRisk::FileChanged ? ChangedQuestion : HoldsMoreQuestion});
   return editor.LastKey == "Y";
 }
 
 }  // namespace
 
 Continuation SaveCommand(Editor& editor) {
-  PrintText(editor.screen(), PromptPrefix);
-  PrintText(editor.screen(), CurrentFileSpec);
-  PrintText(editor.screen(), editor.FileSpec, PrintEnding::EndLine);
+  ShowMessage(editor, {CurrentFileSpec, editor.FileSpec});
   return SaveUnderNewName(editor);
 }
 
 Continuation SaveUnderNewName(Editor& editor) {
-  const Text answer = AskLine(editor, SavePromptText);
+  const Text answer = AskLine(editor, {SavePromptText});
   if (IsExitAnswer(answer)) return Continuation::PromptEntry;
   if (!answer.empty()) editor.FileSpec = answer;
   if (!MayReplace(editor)) return Continuation::SavePrompt;
@@ -54,12 +52,12 @@ Continuation SaveUnderNewName(Editor& editor) {
 }
 
 Continuation ExitCommand(Editor& editor) {
-  AskQuestion(editor, SavedQuestion);
+  AskQuestion(editor, {SavedQuestion});
   if (editor.LastKey != "Y") return Continuation::PromptEntry;
   // The answer is trusted no further than it can be checked: a text changed since it was last
   // loaded or saved is kept all the same, and named when the program ends.
   KeepText(editor);
-  AskQuestion(editor, AgainQuestion);
+  AskQuestion(editor, {AgainQuestion});
   const bool end = editor.LastKey == "N";
   ResetProgram(editor);
   return end ? EndProgram(editor) : Continuation::StartAfresh;

@@ -13,7 +13,7 @@ constexpr int HitsBeforePause = 5;
 
 // Offers to stop after a screenful of hits; true when the user takes it.
 bool StopAtPause(Editor& editor) {
-  AskQuestion(editor, PauseQuestion);
+  AskQuestion(editor, {PauseQuestion});
   return editor.LastKey == "X";
 }
 
@@ -26,7 +26,7 @@ std::size_t FindText(std::string_view line, std::string_view text, std::size_t s
 }
 
 Continuation FindCommand(Editor& editor) {
-  const Text searchText = AskLine(editor, FindPrompt);
+  const Text searchText = AskLine(editor, {FindPrompt});
   int hitCount = 0;  // lines shown since the start or the last pause, 0 to 4
   const LineNumber bound = editor.LineCount;
   for (editor.CurrentLine = 1; editor.CurrentLine <= bound; ++editor.CurrentLine) {

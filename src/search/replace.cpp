@@ -44,7 +44,7 @@ bool IsCode(int number) {
 
 Continuation ReplaceCommand(Editor& editor) {
   ShowMenu(editor);
-  AskQuestion(editor, SelectionQuestion);
+  AskQuestion(editor, {SelectionQuestion});
   const Key& selection = editor.LastKey;
   if (selection == "S") return ReplaceString(editor);
   if (selection == "C") return ConvertQuotedCase(editor);

@@ -18,7 +18,7 @@ constexpr std::string_view ReplaceQuestion = "Replace (Y/N/X)?";
 // An empty text would be found in front of every character, so it is asked for again.
 Text AskOldText(Editor& editor) {
   for (;;) {
-    Text oldText = AskLine(editor, OldTextPrompt);
+    Text oldText = AskLine(editor, {OldTextPrompt});
     if (!oldText.empty()) return oldText;
   }
 }
@@ -36,10 +36,8 @@ void ReplaceAt(Editor& editor, int n, std::size_t position, std::size_t oldLengt
 
 Continuation ReplaceString(Editor& editor) {
   const Text oldText = AskOldText(editor);
-  const Text newText = AskLine(editor, NewTextPrompt);
-  PrintText(editor.screen(), PromptPrefix);
-  PrintText(editor.screen(), EachChangeQuestion);
-  AskKey(editor);
+  const Text newText = AskLine(editor, {NewTextPrompt});
+  AskQuestion(editor, {EachChangeQuestion});
   const bool askEachChange = editor.LastKey == "Y";
   editor.screen().Clear();
 
