@@ -60,8 +60,7 @@ Continuation CopyCommand(Editor& editor) {
 
 Continuation DeleteCommand(Editor& editor) {
   ShowCurrentLine(editor);
-  AskQuestion(editor, {DeleteQuestion});
-  if (editor.LastKey != Yes) {
+  if (AskQuestion(editor, {DeleteQuestion}) != Yes) {
     ++editor.CurrentLine;  // the command loop lowers it again after the last line
     return Continuation::PromptEntry;
   }

@@ -118,8 +118,7 @@ void ListHelp(Editor& editor) {
 Continuation ListCommand(Editor& editor) {
   ShowHeader(editor);
   for (;;) {
-    WaitForKey(editor);
-    const Key key = editor.LastKey;
+    const Key key = WaitForKey(editor);
     if (key == HelpKey) {
       ListHelp(editor);
       ShowCurrentLine(editor);

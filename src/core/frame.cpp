@@ -32,11 +32,11 @@ Key FoldKey(Key key) {
   return key;
 }
 
-void WaitForKey(Editor& editor) {
+Key WaitForKey(Editor& editor) {
   Screen& screen = editor.screen();
   for (;;) {
     editor.LastKey = PollKey(editor.console);
-    if (!editor.LastKey.empty()) return;
+    if (!editor.LastKey.empty()) return editor.LastKey;
     PrintText(screen, WaitMarker);
     AwaitKey(editor.console, MarkerBeat);
     for (int i = 0; i < WaitMarkerLength; ++i)
@@ -45,14 +45,15 @@ void WaitForKey(Editor& editor) {
   }
 }
 
-void ReadKeyNow(Editor& editor) {
-  editor.LastKey = PollKey(editor.console);
+Key ReadKeyNow(Editor& editor) {
+  return editor.LastKey = PollKey(editor.console);
 }
 
-void AskKey(Editor& editor) {
+Key AskKey(Editor& editor) {
   PrintText(editor.screen(), AskArrow);
   editor.LastKey = FoldKey(ReadKey(editor.console));
   PrintText(editor.screen(), editor.LastKey, PrintEnding::EndLine);
+  return editor.LastKey;
 }
 
 void ShowMessage(Editor& editor, PromptItems items) {
@@ -60,9 +61,9 @@ void ShowMessage(Editor& editor, PromptItems items) {
   editor.screen().LineEnd();
 }
 
-void AskQuestion(Editor& editor, PromptItems question) {
+Key AskQuestion(Editor& editor, PromptItems question) {
   PrintPrompt(editor, question);
-  AskKey(editor);
+  return AskKey(editor);
 }
 
 Text AskLine(Editor& editor, PromptItems items) {

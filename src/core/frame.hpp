@@ -13,6 +13,8 @@
 //   IsExitAnswer  whether a typed answer is the X that gives up
 //   ShowNumberedLine   the current line behind its number, unbroken
 //   ShowCurrentLine    the current line in pieces of 72 characters
+//
+// The routines that ask give the answer and leave it in LastKey, as the editor's state has it.
 #pragma once
 
 #include <cstdint>
@@ -51,12 +53,12 @@ inline bool IsExitAnswer(std::string_view answer) {
   return answer == "X" || answer == "x";
 }
 
-void WaitForKey(Editor& editor);
-void ReadKeyNow(Editor& editor);
-void AskKey(Editor& editor);
+Key WaitForKey(Editor& editor);
+Key ReadKeyNow(Editor& editor);
+Key AskKey(Editor& editor);
 
 void ShowMessage(Editor& editor, PromptItems items);
-void AskQuestion(Editor& editor, PromptItems question);
+Key AskQuestion(Editor& editor, PromptItems question);
 // The typed answers are read with an empty prompt: the items are the question, so a number
 // or field asked again shows "? " alone.
 Text AskLine(Editor& editor, PromptItems items);

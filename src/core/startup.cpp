@@ -55,11 +55,12 @@ void AskForFileSpec(Editor& editor) {
     editor.FileSpec = AskLine(editor, {Merging(editor) ? MergeChoices : LoadChoices});
     if (editor.FileSpec != "?") return;
 
-    AskQuestion(editor, {DriveQuestion});
-    if (editor.LastKey != "A" && editor.LastKey != "B") return;
+    // The drive answered stays in LastKey: the dialogue's heading looks at it there.
+    const Key drive = AskQuestion(editor, {DriveQuestion});
+    if (drive != "A" && drive != "B") return;
     PrintText(screen, RuleLine, PrintEnding::EndLine);
     At(ErrorLocation::LoadDirectory,
-       [&] { editor.files.ListDirectory(screen, editor.LastKey + Text(AllFiles)); });
+       [&] { editor.files.ListDirectory(screen, drive + Text(AllFiles)); });
     PrintText(screen, RuleLine, PrintEnding::EndLine);
   }
 }

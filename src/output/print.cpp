@@ -1,5 +1,6 @@
 #include "output/print.hpp"
 
+#include <optional>
 #include <string_view>
 
 #include "console/clock.hpp"
@@ -30,13 +31,13 @@ struct LineRange {
   LineNumber highest;  // lowest to LineCount
 };
 
-// Asks until the answer is Y, N or X, which stays in LastKey; false for X.
-bool AskNumbering(Editor& editor) {
+// Asks until the answer is Y, N or X: whether the lines are numbered, none for X.
+std::optional<bool> AskNumbering(Editor& editor) {
   for (;;) {
     ShowMessage(editor, {ReadyMessage});
-    AskQuestion(editor, {NumbersQuestion});
-    if (editor.LastKey == "X") return false;
-    if (editor.LastKey == "Y" || editor.LastKey == "N") return true;
+    const Key answer = AskQuestion(editor, {NumbersQuestion});
+    if (answer == "X") return std::nullopt;
+    if (answer == "Y" || answer == "N") return answer == "Y";
   }
 }
 
@@ -69,21 +70,21 @@ void PrintHeader(PrinterOutput& printer, const Text& fileSpec) {
   PrintText(printer, "", PrintEnding::EndLine);
 }
 
-void PrintIndexLine(PrinterOutput& printer, const Editor& editor, LineNumber line) {
-  if (editor.LastKey == "Y")
+void PrintIndexLine(PrinterOutput& printer, const Editor& editor, LineNumber line, bool numbered) {
+  if (numbered)
     PrintFormatted(printer, IndexPicture, {double(line)});
   else
     PrintText(printer, IndexBlanks);
   PrintText(printer, editor.TextBuffer[line], PrintEnding::EndLine);
 }
 
-// Each line numbered through IndexPicture while LastKey is "Y", else behind seven blanks.
-Text PrintListing(Editor& editor, LineRange range) {
+// Each line numbered through IndexPicture, or behind seven blanks.
+Text PrintListing(Editor& editor, LineRange range, bool numbered) {
   PrinterOutput printer;
   PrintHeader(printer, editor.FileSpec);
   for (LineNumber line = range.lowest; line <= range.highest; ++line) {
     KeepUp(editor.console);
-    PrintIndexLine(printer, editor, line);
+    PrintIndexLine(printer, editor, line, numbered);
   }
   for (int n = 0; n < TrailingEmptyLines; ++n)
     printer.LineEnd();
@@ -93,11 +94,12 @@ Text PrintListing(Editor& editor, LineRange range) {
 }  // namespace
 
 Continuation PrintCommand(Editor& editor) {
-  if (!AskNumbering(editor)) return Continuation::PromptEntry;
+  const std::optional<bool> numbered = AskNumbering(editor);
+  if (!numbered) return Continuation::PromptEntry;
   const LineNumber lowest = AskLowest(editor);
   const LineRange range{lowest, AskHighest(editor, lowest)};
   ShowRange(editor, range);
-  const Text listing = PrintListing(editor, range);
+  const Text listing = PrintListing(editor, range, *numbered);
   At(ErrorLocation::PrintListing, [&] { editor.printer(listing); });
   return Continuation::PromptEntry;
 }

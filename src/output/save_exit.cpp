@@ -25,8 +25,8 @@ bool MayReplace(Editor& editor) {
   const SaveRisk risk =
       At(ErrorLocation::SaveCheck, [&] { return editor.files.RiskOfSaving(editor.FileSpec); });
   if (risk == SaveRisk::None) return true;
-  AskQuestion(editor, {risk == SaveRisk::FileChanged ? ChangedQuestion : HoldsMoreQuestion});
-  return editor.LastKey == "Y";
+  return AskQuestion(editor,
+                     {risk == SaveRisk::FileChanged ? ChangedQuestion : HoldsMoreQuestion}) == "Y";
 }
 
 }  // namespace
@@ -52,13 +52,11 @@ Continuation SaveUnderNewName(Editor& editor) {
 }
 
 Continuation ExitCommand(Editor& editor) {
-  AskQuestion(editor, {SavedQuestion});
-  if (editor.LastKey != "Y") return Continuation::PromptEntry;
+  if (AskQuestion(editor, {SavedQuestion}) != "Y") return Continuation::PromptEntry;
   // The answer is trusted no further than it can be checked: a text changed since it was last
   // loaded or saved is kept all the same, and named when the program ends.
   KeepText(editor);
-  AskQuestion(editor, {AgainQuestion});
-  const bool end = editor.LastKey == "N";
+  const bool end = AskQuestion(editor, {AgainQuestion}) == "N";
   ResetProgram(editor);
   return end ? EndProgram(editor) : Continuation::StartAfresh;
 }

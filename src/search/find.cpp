@@ -13,8 +13,7 @@ constexpr int HitsBeforePause = 5;
 
 // Offers to stop after a screenful of hits; true when the user takes it.
 bool StopAtPause(Editor& editor) {
-  AskQuestion(editor, {PauseQuestion});
-  return editor.LastKey == "X";
+  return AskQuestion(editor, {PauseQuestion}) == "X";
 }
 
 }  // namespace

@@ -44,8 +44,7 @@ bool IsCode(int number) {
 
 Continuation ReplaceCommand(Editor& editor) {
   ShowMenu(editor);
-  AskQuestion(editor, {SelectionQuestion});
-  const Key& selection = editor.LastKey;
+  const Key selection = AskQuestion(editor, {SelectionQuestion});
   if (selection == "S") return ReplaceString(editor);
   if (selection == "C") return ConvertQuotedCase(editor);
   if (selection == "V") return ViewLineCodes(editor);
@@ -61,13 +60,14 @@ void ShowCodeChart(Editor& editor) {
   screen.LineEnd();
 }
 
-void OfferOccurrence(Editor& editor, std::size_t position, std::string_view question) {
+Key OfferOccurrence(Editor& editor, std::size_t position, std::string_view question) {
   ShowNumberedLine(editor);
   TabTo(editor.screen(), static_cast<int>(position) + CaretIndent);
   PrintText(editor.screen(), Caret, PrintEnding::EndLine);
   PrintText(editor.screen(), question);
-  AskKey(editor);
+  const Key answer = AskKey(editor);
   editor.screen().Clear();
+  return answer;
 }
 
 Continuation ReplaceCharacterCode(Editor& editor) {
@@ -84,8 +84,7 @@ Continuation ReplaceCharacterCode(Editor& editor) {
     return Continuation::HelpEntry;
   }
   PrintText(screen, EachChangeQuestion);
-  AskKey(editor);
-  const bool askEachChange = editor.LastKey == "Y";
+  const bool askEachChange = AskKey(editor) == "Y";
   screen.Clear();
 
   const Text oldCharacter(1, CharOf(oldCode));
@@ -98,9 +97,9 @@ Continuation ReplaceCharacterCode(Editor& editor) {
          position = FindText(line, oldCharacter, position + 1)) {
       KeepUp(editor.console);
       if (askEachChange) {
-        OfferOccurrence(editor, position, ReplaceQuestion);
-        if (editor.LastKey == "X") return Continuation::HelpEntry;
-        if (editor.LastKey != "Y") continue;
+        const Key answer = OfferOccurrence(editor, position, ReplaceQuestion);
+        if (answer == "X") return Continuation::HelpEntry;
+        if (answer != "Y") continue;
       }
       LineToChange(editor, editor.CurrentLine)[position - 1] = CharOf(newCode);
       if (!askEachChange) ShowNumberedLine(editor);

@@ -34,8 +34,8 @@ Continuation ReplaceCharacterCode(Editor& editor);
 void ShowCodeChart(Editor& editor);
 Continuation ReplaceString(Editor& editor);
 // Shows the current line with a caret under `position`, asks `question` and clears the
-// screen after the answer, which is left in LastKey.
-void OfferOccurrence(Editor& editor, std::size_t position, std::string_view question);
+// screen after the answer, which it gives.
+Key OfferOccurrence(Editor& editor, std::size_t position, std::string_view question);
 
 Continuation ConvertQuotedCase(Editor& editor);
 Continuation ViewLineCodes(Editor& editor);

@@ -37,8 +37,7 @@ void ReplaceAt(Editor& editor, int n, std::size_t position, std::size_t oldLengt
 Continuation ReplaceString(Editor& editor) {
   const Text oldText = AskOldText(editor);
   const Text newText = AskLine(editor, {NewTextPrompt});
-  AskQuestion(editor, {EachChangeQuestion});
-  const bool askEachChange = editor.LastKey == "Y";
+  const bool askEachChange = AskQuestion(editor, {EachChangeQuestion}) == "Y";
   editor.screen().Clear();
 
   const LineNumber bound = editor.LineCount;
@@ -50,9 +49,9 @@ Continuation ReplaceString(Editor& editor) {
     while ((matchPosition = FindText(line, oldText, matchPosition + 1)) != 0) {
       KeepUp(editor.console);
       if (askEachChange) {
-        OfferOccurrence(editor, matchPosition, ReplaceQuestion);
-        if (editor.LastKey == "X") return Continuation::HelpEntry;
-        if (editor.LastKey != "Y") {
+        const Key answer = OfferOccurrence(editor, matchPosition, ReplaceQuestion);
+        if (answer == "X") return Continuation::HelpEntry;
+        if (answer != "Y") {
           matchPosition = matchPosition + oldText.size() - 1;
           continue;
         }
