@@ -1,6 +1,8 @@
 // The clock: the time of day as the printed listing shows it.
 #pragma once
 
+#include <functional>
+
 #include "console/text.hpp"
 
 namespace qp {
@@ -12,13 +14,13 @@ struct ClockReading {
   int hundredths = 0;  // 0-99
 };
 
+// The system's clock, in local time.
 ClockReading ReadClock();
+// Where the editor reads the time: the system's clock, or a clock of a test's own.
+using ClockSource = std::function<ClockReading()>;
 
 // "hh:mm:ss", to the nearest second: 50 hundredths and more add a second, carrying into the
 // minutes and hours, so the last half second of a day reads "24:00:00".
 Text TimeOfDay(const ClockReading& reading);
-inline Text TimeOfDay() {
-  return TimeOfDay(ReadClock());
-}
 
 }  // namespace qp

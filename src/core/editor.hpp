@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/clock.hpp"
 #include "console/console.hpp"
 #include "console/files.hpp"
 #include "console/printer.hpp"
@@ -55,11 +56,12 @@ struct Rescues {
 struct Editor : EditorState {
   Editor(Console& theConsole, FileSystem& theFiles, PrintSink thePrinter)
       : console(theConsole), files(theFiles), printer(std::move(thePrinter)) {}
-  Console& console;   // the screen and the keyboard
-  FileSystem& files;  // the drives
-  PrintSink printer;  // the printer: takes each finished listing as one job
-  Rescues rescues;    // not part of the state: a restart keeps it
-  Text namedFile;     // the file named on the command line, until the first load question
+  Console& console;               // the screen and the keyboard
+  FileSystem& files;              // the drives
+  PrintSink printer;              // the printer: takes each finished listing as one job
+  ClockSource clock = ReadClock;  // the time of day the listing's header shows
+  Rescues rescues;                // not part of the state: a restart keeps it
+  Text namedFile;  // the file named on the command line, until the first load question
   Screen& screen() { return console.screen; }
 };
 

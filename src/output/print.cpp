@@ -62,11 +62,11 @@ void ShowRange(Editor& editor, LineRange range) {
               {PrintingMessage, long{range.lowest}, RangeTo, long{range.highest}, PrintingEnd});
 }
 
-void PrintHeader(PrinterOutput& printer, const Text& fileSpec) {
+void PrintHeader(PrinterOutput& printer, const Editor& editor) {
   PrintText(printer, IndexBlanks);
-  PrintText(printer, fileSpec);
+  PrintText(printer, editor.FileSpec);
   TabTo(printer, TimeColumn);
-  PrintText(printer, TimeOfDay(), PrintEnding::EndLine);
+  PrintText(printer, TimeOfDay(editor.clock()), PrintEnding::EndLine);
   PrintText(printer, "", PrintEnding::EndLine);
 }
 
@@ -81,7 +81,7 @@ void PrintIndexLine(PrinterOutput& printer, const Editor& editor, LineNumber lin
 // Each line numbered through IndexPicture, or behind seven blanks.
 Text PrintListing(Editor& editor, LineRange range, bool numbered) {
   PrinterOutput printer;
-  PrintHeader(printer, editor.FileSpec);
+  PrintHeader(printer, editor);
   for (LineNumber line = range.lowest; line <= range.highest; ++line) {
     KeepUp(editor.console);
     PrintIndexLine(printer, editor, line, numbered);

@@ -475,7 +475,7 @@ TEST(TimeOfDay, RoundsToTheNearestSecond) {
   EXPECT_EQ(TimeOfDay({10, 59, 59, 49}), "10:59:59");
   EXPECT_EQ(TimeOfDay({23, 59, 59, 50}), "24:00:00");
   EXPECT_EQ(TimeOfDay({0, 0, 0, 0}), "00:00:00");
-  EXPECT_EQ(TimeOfDay().size(), 8u);
+  EXPECT_EQ(TimeOfDay(ReadClock()).size(), 8u);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "console/failure.hpp"
@@ -20,18 +19,11 @@ const std::string Ready = Prefix + "Ready printer...";
 const std::string Question = Prefix + "X=eXit.  PRINT index line numbers (Y/N)? --> ";
 const std::string SixEmptyLines = LineEnd + LineEnd + LineEnd + LineEnd + LineEnd + LineEnd;
 
-// The listing with its time of day (always "hh:mm:ss" in form) replaced by that placeholder.
-std::string WithoutTime(const std::string& listing) {
-  static const std::regex time("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
-  EXPECT_TRUE(std::regex_search(listing, time)) << listing;
-  return std::regex_replace(listing, time, "hh:mm:ss", std::regex_constants::format_first_only);
-}
-
 // The header rows for a file specification that leaves the time its place in column 40.
 std::string Header(const std::string& fileSpec) {
   std::string row = "       " + fileSpec;
   row.resize(39, ' ');
-  return row + "hh:mm:ss" + LineEnd + LineEnd;
+  return row + SessionTime + LineEnd + LineEnd;
 }
 
 std::string Unnumbered(int lowest, int highest) {
@@ -50,8 +42,8 @@ TEST_F(Print, AsksThreeQuestionsAndPrintsTheNumberedText) {
             (Rows{Ready, Question + "Y", Prefix + "Enter LOWEST  line # to print ( 1 to 3 )?",
                   Prefix + "Enter HIGHEST line # to print ( 1 to 3 )?",
                   Prefix + "Printing index lines 1 to 3 ...", StatusLine(3, 0), CommandPrompt()}));
-  EXPECT_EQ(WithoutTime(printed), Header("NOTES.TXT") + "<  1>  first" + LineEnd + "<  2>  " +
-                                      LineEnd + "<  3>  third" + LineEnd + SixEmptyLines);
+  EXPECT_EQ(printed, Header("NOTES.TXT") + "<  1>  first" + LineEnd + "<  2>  " + LineEnd +
+                         "<  3>  third" + LineEnd + SixEmptyLines);
   EXPECT_EQ(editor.LastKey, "Y");
 }
 
@@ -59,14 +51,14 @@ TEST_F(Print, WithoutNumbersEveryLineStandsBehindSevenBlanks) {
   HoldNumbered(6);
   keys.Add({"P\r", "n", "5\r", "6\r"});
   Play(Continuation::PromptEntry);
-  EXPECT_EQ(WithoutTime(printed), Header("") + Unnumbered(5, 6) + SixEmptyLines);
+  EXPECT_EQ(printed, Header("") + Unnumbered(5, 6) + SixEmptyLines);
 }
 
 TEST_F(Print, Line999FillsTheNumberField) {
   HoldNumbered(999);
   keys.Add({"P\r", "Y", "998\r", "\r"});
   Play(Continuation::PromptEntry);
-  EXPECT_EQ(WithoutTime(printed),
+  EXPECT_EQ(printed,
             Header("") + "<998>  line 998" + LineEnd + "<999>  line 999" + LineEnd + SixEmptyLines);
 }
 
@@ -88,7 +80,7 @@ TEST_F(Print, ALineLongerThanTheRoomBehindItsNumberStartsOnTheNextPrinterLine) {
     Session session{"P\r", "y", "\r", "\r"};
     session.Hold({longLine.substr(0, c.length)});
     session.Play(Continuation::PromptEntry);
-    EXPECT_EQ(WithoutTime(session.printed), Header("") + c.printed + SixEmptyLines) << c.length;
+    EXPECT_EQ(session.printed, Header("") + c.printed + SixEmptyLines) << c.length;
   }
 }
 
@@ -107,7 +99,7 @@ TEST_F(Print, ALongFileSpecPutsTheTimeOnASecondHeaderLine) {
     session.Hold({"x"});
     session.editor.FileSpec = c.fileSpec;
     session.Play(Continuation::PromptEntry);
-    EXPECT_EQ(WithoutTime(session.printed), c.header + "       x" + LineEnd + SixEmptyLines);
+    EXPECT_EQ(session.printed, c.header + "       x" + LineEnd + SixEmptyLines);
   }
 }
 
@@ -131,8 +123,7 @@ TEST_F(Print, LineNumbersOutOfRangeAreClampedSilently) {
                     Prefix + "Printing index lines " + from + " to " + std::to_string(c.printedTo) +
                         " ..."}))
         << c.lowest << " " << c.highest;
-    EXPECT_EQ(WithoutTime(session.printed),
-              Header("") + Unnumbered(c.printedFrom, c.printedTo) + SixEmptyLines);
+    EXPECT_EQ(session.printed, Header("") + Unnumbered(c.printedFrom, c.printedTo) + SixEmptyLines);
   }
 }
 

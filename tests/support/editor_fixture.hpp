@@ -1,5 +1,6 @@
-// An editor on a scripted keyboard, the screen model, two temporary drives and a printer that
-// keeps what it receives, for tests of the frame, the commands and whole sessions.
+// An editor on a scripted keyboard, the screen model, two temporary drives, a printer that
+// keeps what it receives and a clock that stands still, for tests of the frame, the commands
+// and whole sessions.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,9 +19,17 @@
 
 namespace qp::test {
 
+// The time the sessions' clock always shows, and the listing's header with it.
+inline constexpr ClockReading SessionClock{9, 30, 15, 0};
+inline const std::string SessionTime = "09:30:15";
+
 struct Session {
-  Session() = default;
-  explicit Session(std::initializer_list<ScriptedKeys::Typed> script) : keys(script) {}
+  Session() {
+    editor.clock = [] { return SessionClock; };
+  }
+  explicit Session(std::initializer_list<ScriptedKeys::Typed> script) : Session() {
+    keys.Add(script);
+  }
 
   TemporaryDirectory driveA;
   TemporaryDirectory driveB;
