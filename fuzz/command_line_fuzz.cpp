@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
+#include "support/text_lines.hpp"
 
 namespace qp::fuzz {
 namespace {
@@ -24,9 +25,7 @@ void RunCommandLine(std::string_view bytes) {
   session.Play(Continuation::PromptEntry);
 
   RequireSound(editor);
-  Require(std::vector<Text>(editor.TextBuffer.begin() + 1,
-                            editor.TextBuffer.begin() + editor.LineCount + 1) == SmallText,
-          "a command line alone changes no line");
+  Require(test::LinesOf(editor) == SmallText, "a command line alone changes no line");
 }
 
 }  // namespace

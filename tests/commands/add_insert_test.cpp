@@ -20,7 +20,7 @@ TEST_F(AddInsert, AddingToAnEmptyTextStartsANewFile) {
   EXPECT_EQ(RowsFrom(1, 7),
             Join({{"To create a new file:", AddHeading, "[  1] ▌first", "[  2] ▌", "[  3] ▌"},
                   StatusAndPrompt(2, 2)}));
-  EXPECT_EQ(Lines(), (std::vector<Text>{"first", "  "}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"first", "  "}));
 }
 
 TEST_F(AddInsert, EmptyFirstAnswerOnAnEmptyTextAddsNothing) {
@@ -63,7 +63,7 @@ TEST_F(AddInsert, InsertPutsOneLineAfterTheCurrentOne) {
   HoldNumbered(3);
   keys.Add({"I1\r", "new\r"});
   Play(Continuation::PromptEntry);
-  EXPECT_EQ(Lines(), (std::vector<Text>{"line 1", "new", "line 2", "line 3"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"line 1", "new", "line 2", "line 3"}));
   EXPECT_EQ(RowsFrom(3, 7),
             (Rows{"[  1] ▌line 1", "[  2] ▌new", Working, "[  2] ▌new", StatusLine(4, 2)}));
   EXPECT_EQ(editor.TextBuffer[StagingSlot], "new");
@@ -84,7 +84,7 @@ TEST_F(AddInsert, InsertOnLineZeroMakesLineOne) {
   keys.Add({"\r"});
   InsertCommand(editor);
   EXPECT_EQ(RowsFrom(1, 3), (Rows{"[  1] ▌", Working, "[  1] ▌"}));
-  EXPECT_EQ(Lines(), (std::vector<Text>{"", "line 1", "line 2"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"", "line 1", "line 2"}));
 }
 
 TEST_F(AddInsert, InsertIntoAFullTextDropsTheTypedLine) {

@@ -31,7 +31,7 @@ TEST_F(Copy, FirstCopyOffersLineOne) {
       RowsFrom(2, 8),
       Join({{CommandPrompt("C"), NumberedRow(1), CopyPrompt(1), Increased, LineRow(2, "line 1")},
             StatusAndPrompt(4, 2)}));
-  EXPECT_EQ(Lines(), (std::vector<Text>{"line 1", "line 1", "line 2", "line 3"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"line 1", "line 1", "line 2", "line 3"}));
   EXPECT_EQ(editor.CopyTarget, 1);
 }
 
@@ -56,27 +56,27 @@ TEST_F(Copy, BlockCopiedDownwardLineByLine) {
   }
   EXPECT_EQ(RowsFrom(19, 22),
             (Rows{NumberedRow(12), CopyPrompt(22), Increased, LineRow(23, "line 12")}));
-  EXPECT_EQ(Lines().at(20), "line 10");
-  EXPECT_EQ(Lines().at(21), "line 11");
-  EXPECT_EQ(Lines().at(22), "line 12");
-  EXPECT_EQ(Lines().at(23), "line 21");
+  EXPECT_EQ(LinesOf(editor).at(20), "line 10");
+  EXPECT_EQ(LinesOf(editor).at(21), "line 11");
+  EXPECT_EQ(LinesOf(editor).at(22), "line 12");
+  EXPECT_EQ(LinesOf(editor).at(23), "line 21");
 }
 
 TEST_F(Copy, BlockCopiedUpwardLineByLine) {
   HoldNumbered(30);
   keys.Add({"C10\r", "5\r"});
   Play(Continuation::PromptEntry);
-  EXPECT_EQ(Lines().at(5), "line 10");   // the copy, line 6
-  EXPECT_EQ(Lines().at(10), "line 10");  // the source, now line 11
-  EXPECT_EQ(editor.CurrentLine, 12);     // the old line 11
+  EXPECT_EQ(LinesOf(editor).at(5), "line 10");   // the copy, line 6
+  EXPECT_EQ(LinesOf(editor).at(10), "line 10");  // the source, now line 11
+  EXPECT_EQ(editor.CurrentLine, 12);             // the old line 11
 
   keys.Add({"C\r", "\r"});
   Play(Continuation::PromptEntry);
   EXPECT_EQ(RowsFrom(11, 14),
             (Rows{LineRow(12, "line 11"), CopyPrompt(6), Increased, LineRow(7, "line 11")}));
-  EXPECT_EQ(Lines().at(6), "line 11");
+  EXPECT_EQ(LinesOf(editor).at(6), "line 11");
   EXPECT_EQ(editor.CurrentLine, 14);
-  EXPECT_EQ(Lines().at(13), "line 12");
+  EXPECT_EQ(LinesOf(editor).at(13), "line 12");
 }
 
 TEST_F(Copy, CurrentLineAfterACopy) {
@@ -111,7 +111,7 @@ TEST_F(Copy, RefusedAnswersChangeNothingAndSayNothing) {
     session.editor.CopyTarget = 2;
     session.editor.TextBuffer[StagingSlot] = "staged";
     session.Play(Continuation::PromptEntry);
-    EXPECT_EQ(session.Lines().size(), 10u);
+    EXPECT_EQ(LinesOf(session.editor).size(), 10u);
     EXPECT_EQ(session.editor.CopyTarget, 2);
     EXPECT_EQ(session.editor.TextBuffer[StagingSlot], "staged");
     EXPECT_EQ(session.editor.CurrentLine, 4);

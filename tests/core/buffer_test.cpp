@@ -4,8 +4,12 @@
 
 #include <vector>
 
+#include "support/text_lines.hpp"
+
 namespace qp {
 namespace {
+
+using test::LinesOf;
 
 EditorState Holding(std::initializer_list<Text> lines) {
   EditorState state;
@@ -14,42 +18,38 @@ EditorState Holding(std::initializer_list<Text> lines) {
   return state;
 }
 
-std::vector<Text> Lines(const EditorState& state) {
-  return {state.TextBuffer.begin() + 1, state.TextBuffer.begin() + state.LineCount + 1};
-}
-
 TEST(Buffer, InsertAfterTheLastLineAppends) {
   EditorState state = Holding({"a", "b"});
   InsertLineAfter(state, 2, "t");
-  EXPECT_EQ(Lines(state), (std::vector<Text>{"a", "b", "t"}));
+  EXPECT_EQ(LinesOf(state), (std::vector<Text>{"a", "b", "t"}));
 }
 
 TEST(Buffer, InsertAfterZeroMakesLineOne) {
   EditorState state = Holding({"a", "b"});
   InsertLineAfter(state, 0, "t");
-  EXPECT_EQ(Lines(state), (std::vector<Text>{"t", "a", "b"}));
+  EXPECT_EQ(LinesOf(state), (std::vector<Text>{"t", "a", "b"}));
 }
 
 TEST(Buffer, InsertInTheMiddleRenumbersTheLinesAbove) {
   EditorState state = Holding({"a", "b", "c"});
   InsertLineAfter(state, 1, "");
-  EXPECT_EQ(Lines(state), (std::vector<Text>{"a", "", "b", "c"}));
+  EXPECT_EQ(LinesOf(state), (std::vector<Text>{"a", "", "b", "c"}));
 }
 
 TEST(Buffer, InsertingTheStagingSlotCopiesIt) {
   EditorState state = Holding({"a", "b", "c"});
   state.TextBuffer[StagingSlot] = state.TextBuffer[3];
   InsertLineAfter(state, 1, state.TextBuffer[StagingSlot]);
-  EXPECT_EQ(Lines(state), (std::vector<Text>{"a", "c", "b", "c"}));
+  EXPECT_EQ(LinesOf(state), (std::vector<Text>{"a", "c", "b", "c"}));
   EXPECT_EQ(state.TextBuffer[StagingSlot], "c");
 }
 
 TEST(Buffer, DeleteMovesTheLinesAboveDown) {
   EditorState state = Holding({"a", "b", "c"});
   DeleteLine(state, 1);
-  EXPECT_EQ(Lines(state), (std::vector<Text>{"b", "c"}));
+  EXPECT_EQ(LinesOf(state), (std::vector<Text>{"b", "c"}));
   DeleteLine(state, 2);
-  EXPECT_EQ(Lines(state), (std::vector<Text>{"b"}));
+  EXPECT_EQ(LinesOf(state), (std::vector<Text>{"b"}));
   DeleteLine(state, 1);
   EXPECT_EQ(state.LineCount, 0);
 }

@@ -55,7 +55,7 @@ TEST_F(HostileInput, FiftyMegabytesLoadOnlyTheirFirst999Lines) {
       block += c.line + c.ending;
     WriteFiftyMegabytes(session.driveA.path() / "HUGE.TXT", block);
     EXPECT_FALSE(session.Play());
-    EXPECT_EQ(session.Lines(), std::vector<Text>(MaxLines, c.loaded)) << c.kind;
+    EXPECT_EQ(LinesOf(session.editor), std::vector<Text>(MaxLines, c.loaded)) << c.kind;
     EXPECT_EQ(session.RowsFrom(1, 7), Join({HelpBox(), StatusAndPrompt(999, 1)})) << c.kind;
   }
 }
@@ -97,7 +97,8 @@ TEST_F(HostileInput, ABinaryFileLoadsAndTheEditorGoesOn) {
   driveA.Write("BINARY", everyCode + everyCode);
   keys.Add({"BINARY\r", "A\r", "\r"});
   EXPECT_FALSE(Play());
-  EXPECT_EQ(Lines(), (std::vector<Text>{everyCode.substr(1, 12), everyCode.substr(14, 12)}));
+  EXPECT_EQ(LinesOf(editor),
+            (std::vector<Text>{everyCode.substr(1, 12), everyCode.substr(14, 12)}));
   const int row = console.screen.CursorRow();
   EXPECT_EQ(RowsFrom(row - 1, row), StatusAndPrompt(2, 2));
 }
@@ -120,7 +121,7 @@ TEST_F(HostileInput, LinesOf32767CharactersShowSaveAndLoadAgain) {
   expected.insert(expected.end(), MaxTextLength / MaxLineInput, Text(MaxLineInput, 'x'));
   expected.push_back(Text(MaxTextLength % MaxLineInput, 'x'));
   expected.push_back("short");
-  EXPECT_EQ(Lines(), expected) << "read back in pieces of 255";
+  EXPECT_EQ(LinesOf(editor), expected) << "read back in pieces of 255";
 }
 
 TEST_F(HostileInput, EveryFileOfTheCorpusLoadsAndEachLineShows) {

@@ -43,7 +43,7 @@ TEST_F(Program, LoadingAFileShowsTheHelpAndTheStatusLine) {
   driveA.Write("PROG.BAS", "10 PRINT\r\n20 END\r\n30 REM\r\n\x1a");
   keys.Add({"PROG.BAS\r"});
   EXPECT_FALSE(Play());
-  EXPECT_EQ(Lines(), (std::vector<Text>{"10 PRINT", "20 END", "30 REM"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"10 PRINT", "20 END", "30 REM"}));
   EXPECT_EQ(editor.FileSpec, "PROG.BAS");
   EXPECT_EQ(RowsFrom(1, 8), Join({HelpBox(), StatusAndPrompt(3, 1), {""}}));
 }
@@ -73,7 +73,7 @@ TEST_F(Program, LoadingCutsLongLinesAndStopsAtTheEndMark) {
   driveA.Write("ODD.TXT", Text(300, 'x') + "\r\nshort\r\n\x1a" + "hidden\r\n");
   keys.Add({"ODD.TXT\r"});
   EXPECT_FALSE(Play());
-  EXPECT_EQ(Lines(), (std::vector<Text>{Text(255, 'x'), Text(45, 'x'), "short"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{Text(255, 'x'), Text(45, 'x'), "short"}));
 }
 
 TEST_F(Program, MergingAppendsBehindTheText) {
@@ -81,7 +81,7 @@ TEST_F(Program, MergingAppendsBehindTheText) {
   driveB.Write("B.TXT", "b1\nb2\n");
   keys.Add({"A.TXT\r", "&\r", "B:B.TXT\r"});
   EXPECT_FALSE(Play());
-  EXPECT_EQ(Lines(), (std::vector<Text>{"a1", "a2", "b1", "b2"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"a1", "a2", "b1", "b2"}));
   EXPECT_EQ(editor.FileSpec, "B:B.TXT");
   EXPECT_EQ(RowsFrom(1, 7), Join({HelpBox(), StatusAndPrompt(4, 1)}));
 }
@@ -93,7 +93,7 @@ TEST_F(Program, LeavingAMergeWithXOrEnterMergesNothing) {
     session.editor.CurrentLine = 1;
     session.editor.FileSpec = "OLD";
     EXPECT_FALSE(session.Play(Continuation::PromptEntry));
-    EXPECT_EQ(session.Lines(), std::vector<Text>{"kept"});
+    EXPECT_EQ(LinesOf(session.editor), std::vector<Text>{"kept"});
     EXPECT_EQ(session.editor.FileSpec, "");
     EXPECT_EQ(session.RowsFrom(1, 7), Join({HelpBox(), StatusAndPrompt(1, 1)})) << answer;
   }
@@ -138,7 +138,7 @@ TEST_F(Program, ANameShownShortenedInTheListingLoadsItsFile) {
   driveA.Write("averylongname.text", "the long one\r\n");
   keys.Add({"?\r", "a", "AVERYLO~.TE~\r"});
   EXPECT_FALSE(Play());
-  EXPECT_EQ(Lines(), std::vector<Text>{"the long one"});
+  EXPECT_EQ(LinesOf(editor), std::vector<Text>{"the long one"});
   EXPECT_EQ(editor.FileSpec, "AVERYLO~.TE~");
 }
 

@@ -81,7 +81,7 @@ TEST_F(Edit, SubcommandsBuildTheNewLine) {
     session.keys.Add({c.keys});
     EXPECT_EQ(EditCommand(session.editor), Continuation::PromptEntry) << c.keys;
     EXPECT_TRUE(session.keys.Empty()) << c.keys;
-    EXPECT_EQ(session.Lines(), (std::vector<Text>{c.stored, "next"})) << c.keys;
+    EXPECT_EQ(LinesOf(session.editor), (std::vector<Text>{c.stored, "next"})) << c.keys;
     EXPECT_EQ(session.RowsFrom(1, 4),
               (Rows{Hint, "[  1] ▌" + c.old, EchoStart + c.echo, "[  1] ▌" + Utf8Of(c.stored)}))
         << c.keys;
@@ -116,7 +116,7 @@ TEST_F(Edit, CursorAndMarkerAfterSubcommands) {
     EXPECT_EQ(edit.EditedText, c.edited) << c.keys;
     EXPECT_EQ(edit.EditPosition, c.position) << c.keys;
     EXPECT_EQ(session.Row(1), c.echo) << c.keys;
-    EXPECT_EQ(session.Lines(), (std::vector<Text>{c.old})) << "stored only at the end";
+    EXPECT_EQ(LinesOf(session.editor), (std::vector<Text>{c.old})) << "stored only at the end";
   }
 }
 
@@ -125,7 +125,7 @@ TEST_F(Edit, ChangingToEnterStoresCode13AndTheEchoGoesOnBelow) {
   editor.CurrentLine = 1;
   keys.Add({"C\r\r"});
   EditCommand(editor);
-  EXPECT_EQ(Lines(), (std::vector<Text>{"\rbcdef"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"\rbcdef"}));
   EXPECT_EQ(RowsFrom(3, 4), (Rows{EchoStart, "bcdef"}));
 }
 
@@ -135,7 +135,7 @@ TEST_F(Edit, ArrowKeysAreIgnoredExceptInInsertMode) {
   const Key up = ExtendedKey(scan::Up);
   keys.Add({Press(up), " I", Press(up), Esc, Press(up), "\r"});
   EditCommand(editor);
-  EXPECT_EQ(Lines(), (std::vector<Text>{"a" + up + "bcdef"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"a" + up + "bcdef"}));
   EXPECT_EQ(Row(3), EchoStart + "a" + Utf8Of(up) + "bcdef");
 }
 
@@ -147,12 +147,12 @@ TEST_F(Edit, PendingCountOutlivesQuitHelpAndTheEdit) {
   EXPECT_EQ(editor.CountDigits, "3");
   keys.Add({"D\r"});
   EditCommand(editor);
-  EXPECT_EQ(Lines(), (std::vector<Text>{"abcdefgh", "45678"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"abcdefgh", "45678"}));
 
   editor.CurrentLine = 1;
   keys.Add({"  D5?D\r"});
   EditCommand(editor);
-  EXPECT_EQ(Lines(), (std::vector<Text>{"fgh", "45678"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"fgh", "45678"}));
   EXPECT_EQ(RowsFrom(9, 21), Join({{Hint, "[  1] ▌abcdefgh", EchoStart + "ab█"},
                                    EditHelp,
                                    {"[  1] ▌abcdefgh", EchoStart + "█████fgh", "[  1] ▌fgh"}}));
@@ -170,7 +170,7 @@ TEST_F(Edit, AnEmptyLineIsShownTwiceWithoutReadingAKey) {
   EditCommand(editor);
   EXPECT_EQ(keys.Left(), 1u);
   EXPECT_EQ(RowsFrom(1, 5), (Rows{Hint, "[  1] ▌", EchoStart, "[  1] ▌", ""}));
-  EXPECT_EQ(Lines(), (std::vector<Text>{"", "b"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"", "b"}));
   EXPECT_EQ(editor.CurrentLine, 2);
 }
 
@@ -178,7 +178,7 @@ TEST_F(Edit, TheCommandLoopEditsTheLastLineAndStaysOnIt) {
   Hold({"one", "two"});
   keys.Add({"e9\r", "X!\r"});
   Play(Continuation::PromptEntry);
-  EXPECT_EQ(Lines(), (std::vector<Text>{"one", "two!"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"one", "two!"}));
   EXPECT_EQ(RowsFrom(3, 7),
             Join({{Hint, "[  2] ▌two", EchoStart + "two!", "[  2] ▌two!"}, {StatusLine(2, 2)}}));
 }
@@ -204,12 +204,12 @@ TEST_F(Edit, InsertingMakesLinesLongerThan255AndEditsThemToTheEnd) {
   editor.CurrentLine = 1;
   keys.Add({"I0123456789", Esc, "\r"});
   EditCommand(editor);
-  ASSERT_EQ(Lines(), (std::vector<Text>{"0123456789" + old}));
+  ASSERT_EQ(LinesOf(editor), (std::vector<Text>{"0123456789" + old}));
 
   editor.CurrentLine = 1;
   keys.Add({"257 \r"});  // Enter with the cursor on position 258 of 260
   EditCommand(editor);
-  EXPECT_EQ(Lines(), (std::vector<Text>{"0123456789" + old}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"0123456789" + old}));
 }
 
 // A keyboard whose every key comes only after a poll found nothing, as a person types: each
@@ -256,7 +256,7 @@ TEST_F(Edit, ANewTextOverTheLongestTextFailsAndKeepsTheLine) {
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code, ErrorCode::IllegalArgument);
   EXPECT_EQ(failure->location, static_cast<int>(ErrorLocation::EditJoin));
-  EXPECT_EQ(Lines(), (std::vector<Text>{longest}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{longest}));
 }
 
 }  // namespace

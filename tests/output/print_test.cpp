@@ -148,7 +148,7 @@ TEST_F(Print, APrinterFailureIsReportedEveryTimeAndTheEditorGoesOn) {
   keys.Add({"P\r", "n", "2\r", "\r"});
   Play(Continuation::PromptEntry);
   EXPECT_EQ(RowsFrom(17, 24), reported);
-  EXPECT_EQ(Lines(), (std::vector<Text>{"a", "b"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"a", "b"}));
 }
 
 }  // namespace

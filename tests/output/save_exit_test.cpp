@@ -35,7 +35,7 @@ void Load(Session& session, std::initializer_list<ScriptedKeys::Typed> keys) {
 // The bytes a save of the session's text writes.
 std::string SavedBytes(const Session& session) {
   std::string bytes;
-  for (const Text& line : session.Lines())
+  for (const Text& line : LinesOf(session.editor))
     bytes += line + "\r\n";
   return bytes + "\x1a";
 }

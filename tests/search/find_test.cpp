@@ -53,7 +53,7 @@ TEST(FindCommand, ShowsEachLineHoldingTheTextOnceAndEndsOnTheLastLine) {
     EXPECT_EQ(session.Row(3), FindRow(c.text));
     EXPECT_EQ(session.RowsFrom(first, after), Join({c.shown, {StatusLine(lines, lines)}}))
         << c.text;
-    EXPECT_EQ(session.Lines(), c.lines);
+    EXPECT_EQ(LinesOf(session.editor), c.lines);
   }
 }
 

@@ -62,7 +62,7 @@ TEST(ConvertQuotedCase, LowersCapitalsInsideQuotesButForWordStarts) {
     EXPECT_EQ(run.RowsFrom(1, static_cast<int>(shown.size()) + 7),
               Join({shown, HelpBox(), StatusAndPrompt(count, count)}))
         << c.lines[0];
-    EXPECT_EQ(run.Lines(), result);
+    EXPECT_EQ(LinesOf(run.editor), result);
   }
 }
 

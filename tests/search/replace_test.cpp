@@ -38,7 +38,7 @@ TEST_F(ReplaceMenu, KeysThatSelectNothingEndAtThePrompt) {
     keys.Add({Press(key)});
     EXPECT_EQ(ReplaceCommand(editor), Continuation::PromptEntry) << key;
   }
-  EXPECT_EQ(Lines(), std::vector<Text>{"text"});
+  EXPECT_EQ(LinesOf(editor), std::vector<Text>{"text"});
 }
 
 TEST_F(CharacterCode, ChartListsCodes32To255TenToARow) {
@@ -61,7 +61,7 @@ TEST_F(CharacterCode, ACodeOutsideTheRangeEndsBeforeAnythingChanges) {
     session.editor.CurrentLine = 1;
     session.Play(Continuation::PromptEntry);
     EXPECT_EQ(session.RowsFrom(1, 7), Join({HelpBox(), StatusAndPrompt(1, 1)})) << answers[0];
-    EXPECT_EQ(session.Lines(), std::vector<Text>{"AAA"});
+    EXPECT_EQ(LinesOf(session.editor), std::vector<Text>{"AAA"});
   }
 }
 
@@ -87,7 +87,7 @@ TEST_F(CharacterCode, WithoutQuestionsEveryOccurrenceIsChangedAndShown) {
     EXPECT_EQ(session.RowsFrom(1, 7 + static_cast<int>(c.shown.size())),
               Join({c.shown, HelpBox(), StatusAndPrompt(lines, lines)}))
         << c.oldCode;
-    EXPECT_EQ(session.Lines(), c.result);
+    EXPECT_EQ(LinesOf(session.editor), c.result);
   }
 }
 
@@ -109,7 +109,7 @@ TEST_F(CharacterCode, EachOccurrenceIsOfferedOnAClearedScreen) {
     session.Play(Continuation::PromptEntry);
     EXPECT_EQ(session.RowsFrom(1, static_cast<int>(c.shown.size())), c.shown)
         << c.answers.size() << " answers";
-    EXPECT_EQ(session.Lines(), c.result);
+    EXPECT_EQ(LinesOf(session.editor), c.result);
   }
 }
 
@@ -117,7 +117,7 @@ TEST_F(CharacterCode, XAtAQuestionStopsOnItsLine) {
   Hold({"none", "aa", "a"});
   keys.Add({"R\r", "a", "97\r", "98\r", "Y", "y", "x"});
   Play(Continuation::PromptEntry);
-  EXPECT_EQ(Lines(), (std::vector<Text>{"none", "ba", "a"}));
+  EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"none", "ba", "a"}));
   EXPECT_EQ(RowsFrom(1, 7), Join({HelpBox(), StatusAndPrompt(3, 2)}));
 }
 

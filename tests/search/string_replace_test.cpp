@@ -50,7 +50,7 @@ TEST(StringReplacement, WithoutQuestionsTheLineIsShownAfterEveryReplacement) {
     EXPECT_EQ(run.RowsFrom(1, 7 + static_cast<int>(shown.size())),
               Join({shown, HelpBox(), StatusAndPrompt(1, 1)}))
         << c.line << ": " << c.oldText << " to " << c.newText;
-    EXPECT_EQ(run.Lines(), std::vector<Text>{c.result});
+    EXPECT_EQ(LinesOf(run.editor), std::vector<Text>{c.result});
   }
 }
 
@@ -71,14 +71,14 @@ TEST(StringReplacement, AskingOffersEachOccurrenceBehindTheLastOne) {
     ReplaceRun run({c.line}, Join({{c.oldText + "\r", c.newText + "\r", "y"}, c.answers}));
     EXPECT_EQ(run.RowsFrom(1, static_cast<int>(c.shown.size())), c.shown)
         << c.line << " after " << c.answers.size() << " answers";
-    EXPECT_EQ(run.Lines(), std::vector<Text>{c.result});
+    EXPECT_EQ(LinesOf(run.editor), std::vector<Text>{c.result});
   }
 }
 
 TEST(StringReplacement, XAtTheFirstQuestionChangesNothingAndStaysOnItsLine) {
   ReplaceRun run({"zero", "one", "one"}, {"one\r", "two\r", "y", "x"});
   EXPECT_EQ(run.RowsFrom(1, 7), Join({HelpBox(), StatusAndPrompt(3, 2)}));
-  EXPECT_EQ(run.Lines(), (std::vector<Text>{"zero", "one", "one"}));
+  EXPECT_EQ(LinesOf(run.editor), (std::vector<Text>{"zero", "one", "one"}));
 }
 
 TEST(StringReplacement, ATextFoundNowhereEndsOnTheLastLine) {
@@ -100,8 +100,8 @@ TEST(StringReplacement, ALineMayGrowUpToTheLongestText) {
                  {"a\r", "aa\r", "n"});
   EXPECT_EQ(run.RowsFrom(17, 24),
             Join({{Prefix + "*** Error 5 in line 4310  ***"}, HelpBox(), StatusAndPrompt(4, 3)}));
-  EXPECT_EQ(run.Lines(), (std::vector<Text>{Text(600, 'a'), nearlyFull.substr(1) + "aa",
-                                            nearlyFull + "a", "a"}));
+  EXPECT_EQ(LinesOf(run.editor), (std::vector<Text>{Text(600, 'a'), nearlyFull.substr(1) + "aa",
+                                                    nearlyFull + "a", "a"}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/editor.hpp"
 #include "support/screen_rows.hpp"
 #include "support/temporary_directory.hpp"
+#include "support/text_lines.hpp"
 
 namespace qp::test {
 
@@ -62,9 +63,6 @@ struct Session {
     for (int n = 1; n <= count; ++n)
       editor.TextBuffer[++editor.LineCount] = "line " + std::to_string(n);
     editor.TextChanged = true;
-  }
-  std::vector<Text> Lines() const {
-    return {editor.TextBuffer.begin() + 1, editor.TextBuffer.begin() + editor.LineCount + 1};
   }
   std::string Row(int row) const { return ShownRow(console.screen, row); }
   std::vector<std::string> RowsFrom(int first, int last) const {
