@@ -37,24 +37,26 @@ TEST(Screen, WritingPastRow24ScrollsAndLeavesRow25Blank) {
   EXPECT_NE(ShownRow(screen, 1), "top");  // the first row went out at the top
 }
 
-TEST(Screen, CursorLeftWrapsToTheRowAbove) {
-  Screen screen;
-  screen.MoveCursor(5, 1);
-  screen.Put(29);
-  EXPECT_EQ(screen.CursorRow(), 4);
-  EXPECT_EQ(screen.CursorColumn(), 80);
-  screen.MoveCursor(1, 1);
-  screen.Put(29);
-  EXPECT_EQ(screen.CursorRow(), 1);
-  EXPECT_EQ(screen.CursorColumn(), 1);
-}
-
-TEST(Screen, CursorRightWrapsToTheNextRow) {
-  Screen screen;
-  screen.MoveCursor(3, 80);
-  screen.Put(28);
-  EXPECT_EQ(screen.CursorRow(), 4);
-  EXPECT_EQ(screen.CursorColumn(), 1);
+TEST(Screen, CursorLeftAndRightWrapAcrossTheRowEnds) {
+  struct Case {
+    std::string name;
+    int row, column;
+    std::uint8_t code;
+    int rowAfter, columnAfter;
+  };
+  const Case cases[] = {
+      {"left from column 1 to the row above", 5, 1, 29, 4, 80},
+      {"left from the top left corner stays", 1, 1, 29, 1, 1},
+      {"right from column 80 to the next row", 3, 80, 28, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen;
+    screen.MoveCursor(c.row, c.column);
+    screen.Put(c.code);
+    EXPECT_EQ(screen.CursorRow(), c.rowAfter);
+    EXPECT_EQ(screen.CursorColumn(), c.columnAfter);
+  }
 }
 
 TEST(Screen, TabWritesAtLeastOneBlankUpToAMultipleOfEight) {

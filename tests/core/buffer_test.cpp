@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "support/text_lines.hpp"
@@ -11,29 +12,32 @@ namespace {
 
 using test::LinesOf;
 
-EditorState Holding(std::initializer_list<Text> lines) {
+EditorState Holding(const std::vector<Text>& lines) {
   EditorState state;
   for (const Text& line : lines)
     AppendLine(state, line);
   return state;
 }
 
-TEST(Buffer, InsertAfterTheLastLineAppends) {
-  EditorState state = Holding({"a", "b"});
-  InsertLineAfter(state, 2, "t");
-  EXPECT_EQ(LinesOf(state), (std::vector<Text>{"a", "b", "t"}));
-}
-
-TEST(Buffer, InsertAfterZeroMakesLineOne) {
-  EditorState state = Holding({"a", "b"});
-  InsertLineAfter(state, 0, "t");
-  EXPECT_EQ(LinesOf(state), (std::vector<Text>{"t", "a", "b"}));
-}
-
-TEST(Buffer, InsertInTheMiddleRenumbersTheLinesAbove) {
-  EditorState state = Holding({"a", "b", "c"});
-  InsertLineAfter(state, 1, "");
-  EXPECT_EQ(LinesOf(state), (std::vector<Text>{"a", "", "b", "c"}));
+TEST(Buffer, InsertGoesAfterTheLineNamedAndRenumbersTheLinesAbove) {
+  struct Case {
+    std::string name;
+    std::vector<Text> lines;
+    int after;
+    Text inserted;
+    std::vector<Text> result;
+  };
+  const Case cases[] = {
+      {"after the last line: appended", {"a", "b"}, 2, "t", {"a", "b", "t"}},
+      {"after line 0: line 1", {"a", "b"}, 0, "t", {"t", "a", "b"}},
+      {"in the middle", {"a", "b", "c"}, 1, "", {"a", "", "b", "c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorState state = Holding(c.lines);
+    InsertLineAfter(state, c.after, c.inserted);
+    EXPECT_EQ(LinesOf(state), c.result);
+  }
 }
 
 TEST(Buffer, InsertingTheStagingSlotCopiesIt) {
