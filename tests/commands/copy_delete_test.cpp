@@ -49,6 +49,7 @@ TEST_F(Copy, BlockCopiedDownwardLineByLine) {
     int current;
   };
   for (const Step step : {Step{22, 12}, Step{23, 13}}) {
+    SCOPED_TRACE("the copy to line " + std::to_string(step.copy));
     keys.Add({"C\r", "\r"});
     Play(Continuation::PromptEntry);
     EXPECT_EQ(editor.CurrentLine, step.current);
@@ -93,19 +94,21 @@ TEST_F(Copy, CurrentLineAfterACopy) {
            Case{10, 9, "2.5\r", 4, 11},   // halves round away from zero
            Case{10, 10, "3\r", 4, 11},    // before the last line: no line beyond the text
        }) {
+    SCOPED_TRACE(testing::PrintToString(c.answer));
     Session session{c.answer};
     session.HoldNumbered(c.lines);
     session.editor.CurrentLine = static_cast<LineNumber>(c.source);
     EXPECT_EQ(CopyCommand(session.editor), Continuation::PromptEntry);
     EXPECT_EQ(session.editor.LineCount, c.lines + 1);
-    EXPECT_EQ(session.Row(4), LineRow(c.copy, "line " + std::to_string(c.source))) << c.answer;
-    EXPECT_EQ(session.editor.CurrentLine, c.current) << c.answer;
+    EXPECT_EQ(session.Row(4), LineRow(c.copy, "line " + std::to_string(c.source)));
+    EXPECT_EQ(session.editor.CurrentLine, c.current);
     EXPECT_EQ(session.editor.CopyTarget, c.copy - 1);
   }
 }
 
 TEST_F(Copy, RefusedAnswersChangeNothingAndSayNothing) {
   for (const char* answer : {"x\r", "X\r", "-3\r", "11\r"}) {
+    SCOPED_TRACE(testing::PrintToString(answer));
     Session session{"C4\r", answer};
     session.HoldNumbered(10);
     session.editor.CopyTarget = 2;
@@ -115,7 +118,7 @@ TEST_F(Copy, RefusedAnswersChangeNothingAndSayNothing) {
     EXPECT_EQ(session.editor.CopyTarget, 2);
     EXPECT_EQ(session.editor.TextBuffer[StagingSlot], "staged");
     EXPECT_EQ(session.editor.CurrentLine, 4);
-    EXPECT_EQ(session.Row(5), StatusLine(10, 4)) << answer;
+    EXPECT_EQ(session.Row(5), StatusLine(10, 4));
   }
 }
 
@@ -136,12 +139,13 @@ TEST_F(Copy, OfferedLineBeyondTheTextChangesNothing) {
 
 TEST_F(Copy, AnswerNotStartingWithANumberTakesTheOfferedLine) {
   for (const char* answer : {"xy\r", "abc 7\r", "0\r", "  \r"}) {
+    SCOPED_TRACE(testing::PrintToString(answer));
     Session session{answer};
     session.HoldNumbered(10);
     session.editor.CurrentLine = 8;
     session.editor.CopyTarget = 2;
     CopyCommand(session.editor);
-    EXPECT_EQ(session.editor.TextBuffer[4], "line 8") << answer;
+    EXPECT_EQ(session.editor.TextBuffer[4], "line 8");
     EXPECT_EQ(session.editor.CopyTarget, 3);
   }
 }
@@ -182,6 +186,7 @@ TEST_F(Delete, RefusedMovesToTheNextLine) {
     int line, next;
   };
   for (const Case c : {Case{7, 8}, Case{10, 10}}) {
+    SCOPED_TRACE("line " + std::to_string(c.line));
     Session session{"D" + std::to_string(c.line) + "\r", "n"};
     session.HoldNumbered(10);
     session.Play(Continuation::PromptEntry);
@@ -199,6 +204,7 @@ TEST_F(Delete, ConfirmedShowsTheLineNowInItsPlace) {
     int current;
   };
   for (const Case c : {Case{4, "y", "line 5", 4}, Case{10, "Y", "line 9", 9}}) {
+    SCOPED_TRACE("line " + std::to_string(c.line));
     Session session{"D" + std::to_string(c.line) + "\r", c.answer};
     session.HoldNumbered(10);
     session.Play(Continuation::PromptEntry);

@@ -50,13 +50,13 @@ TEST_F(List, KeysMoveThroughTheText) {
       {2, scan::PgUp, Shown(1, 1), 1},        {1, scan::PgUp, {}, 1},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.start << " key " << int(c.key));
     Session session{Extended(c.key), "/"};
     session.HoldNumbered(100);
     session.editor.CurrentLine = static_cast<LineNumber>(c.start);
     EXPECT_EQ(ListCommand(session.editor), Continuation::PromptEntry);
     const int rows = static_cast<int>(c.shown.size());
-    EXPECT_EQ(session.RowsFrom(1, rows + 3), Join({{Header, NumberedRow(c.start)}, c.shown, {""}}))
-        << "from " << c.start << " key " << int(c.key);
+    EXPECT_EQ(session.RowsFrom(1, rows + 3), Join({{Header, NumberedRow(c.start)}, c.shown, {""}}));
     EXPECT_EQ(session.editor.CurrentLine, c.end);
   }
 }
@@ -69,6 +69,8 @@ TEST_F(List, StepPastEitherEndShowsTheHelpAndGoesToTheOtherEnd) {
   };
   for (const Case c : {Case{100, 100, scan::Down, 1}, Case{100, 1, scan::Up, 100},
                        Case{1, 1, scan::Down, 1}, Case{1, 1, scan::Up, 1}}) {
+    SCOPED_TRACE(testing::Message()
+                 << c.lines << " lines, from " << c.start << " key " << int(c.key));
     Session session{Extended(c.key), "/"};
     session.HoldNumbered(c.lines);
     session.editor.CurrentLine = static_cast<LineNumber>(c.start);
@@ -113,14 +115,14 @@ TEST_F(List, LeavingGoesBackToTheCommandsAndDropsAKeyTypedAhead) {
     bool help;
   };
   for (const Case c : {Case{"X", true}, Case{"x", true}, Case{"/", false}}) {
+    SCOPED_TRACE(c.key);
     Session session{"l90\r", Extended(scan::PgDn), c.key, "D"};
     session.HoldNumbered(100);
     EXPECT_FALSE(session.Play(Continuation::PromptEntry));
     const Rows after =
         c.help ? Join({HelpBox(), StatusAndPrompt(100, 100)}) : StatusAndPrompt(100, 100);
     EXPECT_EQ(session.RowsFrom(3, 15 + static_cast<int>(after.size())),
-              Join({{Header, NumberedRow(90)}, Shown(91, 100), after, {""}}))
-        << c.key;
+              Join({{Header, NumberedRow(90)}, Shown(91, 100), after, {""}}));
   }
 }
 

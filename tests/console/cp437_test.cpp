@@ -65,8 +65,9 @@ TEST(Cp437, WhatHasNoCodeBecomesAQuestionMark) {
 
 TEST(Cp437, AsciiStandInsArePrintableLookAlikes) {
   for (int code = 0; code < 256; ++code) {
+    SCOPED_TRACE("code " + std::to_string(code));
     const char standIn = AsciiStandIn(static_cast<std::uint8_t>(code));
-    EXPECT_TRUE(standIn >= 32 && standIn <= 126) << "code " << code;
+    EXPECT_TRUE(standIn >= 32 && standIn <= 126);
     if (code >= 32 && code <= 126) {
       EXPECT_EQ(standIn, code);
     }

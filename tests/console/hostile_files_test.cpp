@@ -104,10 +104,9 @@ TEST_F(HostileFiles, DevicesAreRefusedAtOnce) {
   const int writer = ::open((driveA.path() / "fifo").c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   for (const char* fileSpec : {"/dev/zero", "/dev/null", "A:/dev/urandom", "zero", "fifo"}) {
-    EXPECT_EQ(FailureCodeOf([&] { files.OpenForInput(fileSpec); }), ErrorCode::BadFileName)
-        << fileSpec;
-    EXPECT_EQ(FailureCodeOf([&] { files.OpenForOutput(fileSpec); }), ErrorCode::BadFileName)
-        << fileSpec;
+    SCOPED_TRACE(fileSpec);
+    EXPECT_EQ(FailureCodeOf([&] { files.OpenForInput(fileSpec); }), ErrorCode::BadFileName);
+    EXPECT_EQ(FailureCodeOf([&] { files.OpenForOutput(fileSpec); }), ErrorCode::BadFileName);
   }
   ::close(writer);
 }

@@ -54,8 +54,12 @@ TEST_F(LineInput, EditingKeys) {
   };
   for (const Case& c : cases) {
     ScriptedKeys script;
-    for (const auto& piece : c.keys)
+    Text typed;  // the keys in a row, to name the case
+    for (const auto& piece : c.keys) {
       script.Add({piece});
+      typed += piece.keys;
+    }
+    SCOPED_TRACE(testing::PrintToString(typed));
     Console fresh{script};
     EXPECT_EQ(ReadLine(fresh, ""), c.line);
     EXPECT_EQ(fresh.screen.CursorRow(), 2);

@@ -37,16 +37,17 @@ TEST_F(Frame, ShowCurrentLineCutsPiecesOf72) {
   };
   for (const Case& c :
        {Case{0, 1}, {72, 1}, {73, 2}, {144, 2}, {145, 3}, {216, 3}, {217, 4}, {218, 4}, {255, 4}}) {
+    SCOPED_TRACE("length " + std::to_string(c.length));
     test::Session session;
     Editor& ed = session.editor;
     ed.LineCount = ed.CurrentLine = 7;
     ed.TextBuffer[7] = Numbered(c.length);
     ShowCurrentLine(ed);
-    EXPECT_EQ(session.console.screen.CursorRow(), c.pieces + 1) << c.length;
+    EXPECT_EQ(session.console.screen.CursorRow(), c.pieces + 1);
     Text shown;
     for (int row = 1; row <= c.pieces; ++row) {
       const Text cells = session.console.screen.Row(row);
-      EXPECT_EQ(cells.substr(0, 7), row == 1 ? "[  7] \xDD" : "      \xDD") << c.length;
+      EXPECT_EQ(cells.substr(0, 7), row == 1 ? "[  7] \xDD" : "      \xDD");
       EXPECT_EQ(cells.substr(79), " ") << "a piece takes 79 columns";
       shown += cells.substr(7, PieceLength);
     }
@@ -85,6 +86,7 @@ TEST_F(Frame, AskKeyFoldsLettersOnly) {
                         {"&", "&"},
                         {"\x82", "\x82"},
                         {ExtendedKey(scan::Up), ExtendedKey(scan::Up)}}) {
+    SCOPED_TRACE(testing::PrintToString(c.typed));
     test::Session session{Press(c.typed)};
     Screen& screen = session.console.screen;
     PrintText(screen, "Sure?");

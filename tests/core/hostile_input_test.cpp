@@ -49,14 +49,15 @@ TEST_F(HostileInput, FiftyMegabytesLoadOnlyTheirFirst999Lines) {
       {"one endless line, read in pieces", Text(1 << 16, 'E'), "", Text(MaxLineInput, 'E')},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
     Session session{"HUGE.TXT\r"};
     Text block;
     while (block.size() < (1u << 16))
       block += c.line + c.ending;
     WriteFiftyMegabytes(session.driveA.path() / "HUGE.TXT", block);
     EXPECT_FALSE(session.Play());
-    EXPECT_EQ(LinesOf(session.editor), std::vector<Text>(MaxLines, c.loaded)) << c.kind;
-    EXPECT_EQ(session.RowsFrom(1, 7), Join({HelpBox(), StatusAndPrompt(999, 1)})) << c.kind;
+    EXPECT_EQ(LinesOf(session.editor), std::vector<Text>(MaxLines, c.loaded));
+    EXPECT_EQ(session.RowsFrom(1, 7), Join({HelpBox(), StatusAndPrompt(999, 1)}));
   }
 }
 

@@ -88,6 +88,7 @@ TEST_F(Program, MergingAppendsBehindTheText) {
 
 TEST_F(Program, LeavingAMergeWithXOrEnterMergesNothing) {
   for (const char* answer : {"X\r", "x\r", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(answer));
     test::Session session{"&\r", answer};
     session.Hold({"kept"});
     session.editor.CurrentLine = 1;
@@ -95,7 +96,7 @@ TEST_F(Program, LeavingAMergeWithXOrEnterMergesNothing) {
     EXPECT_FALSE(session.Play(Continuation::PromptEntry));
     EXPECT_EQ(LinesOf(session.editor), std::vector<Text>{"kept"});
     EXPECT_EQ(session.editor.FileSpec, "");
-    EXPECT_EQ(session.RowsFrom(1, 7), Join({HelpBox(), StatusAndPrompt(1, 1)})) << answer;
+    EXPECT_EQ(session.RowsFrom(1, 7), Join({HelpBox(), StatusAndPrompt(1, 1)}));
   }
 }
 
@@ -176,10 +177,11 @@ TEST_F(Program, WithAnEmptyTextOnlyXAndQuestionMarkAreCommands) {
                         {"&", "To create a new file:"},
                         {"L", "To create a new file:"},
                         {"X5", "To create a new file:"}}) {
+    SCOPED_TRACE(c.command);
     test::Session session{Text(c.command) + "\r"};
     EXPECT_FALSE(session.Play(Continuation::PromptEntry));
     const bool adding = c.shown == "To create a new file:";
-    EXPECT_EQ(session.Row(adding ? 1 : 3), c.shown) << c.command;
+    EXPECT_EQ(session.Row(adding ? 1 : 3), c.shown);
   }
 }
 
@@ -199,21 +201,23 @@ TEST_F(Program, TheNumberAfterTheLetterSetsTheCurrentLine) {
                         {"D12345", 4},
                         {"D-1", 4},
                         {"?9", 9}}) {
+    SCOPED_TRACE(c.command);
     test::Session session{Text(c.command) + "\r"};
     session.HoldNumbered(20);
     session.editor.CurrentLine = 4;
     EXPECT_FALSE(session.Play(Continuation::PromptEntry));
-    EXPECT_EQ(session.editor.CurrentLine, c.current) << c.command;
+    EXPECT_EQ(session.editor.CurrentLine, c.current);
   }
 }
 
 TEST_F(Program, RefusedCommandLinesOnlyShowThePromptAgain) {
   for (const char* command : {"D12345", "D-1", ""}) {
+    SCOPED_TRACE(testing::PrintToString(command));
     test::Session session{Text(command) + "\r"};
     session.HoldNumbered(5);
     EXPECT_FALSE(session.Play(Continuation::PromptEntry));
-    EXPECT_EQ(session.RowsFrom(1, 4), Join({StatusAndPrompt(5, 0, command), StatusAndPrompt(5, 0)}))
-        << command;
+    EXPECT_EQ(session.RowsFrom(1, 4),
+              Join({StatusAndPrompt(5, 0, command), StatusAndPrompt(5, 0)}));
   }
 }
 
@@ -238,10 +242,11 @@ TEST_F(Program, ACommandNumberOutOfRangeGetsTheGeneralReport) {
 
 TEST_F(Program, LineCommandsOnCurrentLineZeroTakeLineOne) {
   for (const char* command : {"C", "D", "E", "L"}) {
+    SCOPED_TRACE(command);
     test::Session session{Text(command) + "\r"};
     session.HoldNumbered(5);
     EXPECT_FALSE(session.Play(Continuation::PromptEntry));
-    EXPECT_EQ(session.editor.CurrentLine, 1) << command;
+    EXPECT_EQ(session.editor.CurrentLine, 1);
   }
 }
 

@@ -75,16 +75,16 @@ TEST_F(Edit, SubcommandsBuildTheNewLine) {
       {"abcdef", "z\t!" + Esc + "\r", "abcdef", "abcdef"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
     Session session;
     session.Hold({c.old, "next"});
     session.editor.CurrentLine = 1;
     session.keys.Add({c.keys});
-    EXPECT_EQ(EditCommand(session.editor), Continuation::PromptEntry) << c.keys;
-    EXPECT_TRUE(session.keys.Empty()) << c.keys;
-    EXPECT_EQ(LinesOf(session.editor), (std::vector<Text>{c.stored, "next"})) << c.keys;
+    EXPECT_EQ(EditCommand(session.editor), Continuation::PromptEntry);
+    EXPECT_TRUE(session.keys.Empty());
+    EXPECT_EQ(LinesOf(session.editor), (std::vector<Text>{c.stored, "next"}));
     EXPECT_EQ(session.RowsFrom(1, 4),
-              (Rows{Hint, "[  1] ▌" + c.old, EchoStart + c.echo, "[  1] ▌" + Utf8Of(c.stored)}))
-        << c.keys;
+              (Rows{Hint, "[  1] ▌" + c.old, EchoStart + c.echo, "[  1] ▌" + Utf8Of(c.stored)}));
     EXPECT_EQ(session.editor.CurrentLine, 2);
   }
 }
@@ -107,15 +107,16 @@ TEST_F(Edit, CursorAndMarkerAfterSubcommands) {
       {"abcdef", "S", "", 1, ""},  // the search character is awaited without a marker
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
     Session session{c.keys};
     session.Hold({c.old});
     session.editor.CurrentLine = 1;
     LineEdit edit;
     edit.OldLength = static_cast<int>(c.old.size());
     EXPECT_THROW(RunKeyLoop(session.editor, edit), KeysExhausted);
-    EXPECT_EQ(edit.EditedText, c.edited) << c.keys;
-    EXPECT_EQ(edit.EditPosition, c.position) << c.keys;
-    EXPECT_EQ(session.Row(1), c.echo) << c.keys;
+    EXPECT_EQ(edit.EditedText, c.edited);
+    EXPECT_EQ(edit.EditPosition, c.position);
+    EXPECT_EQ(session.Row(1), c.echo);
     EXPECT_EQ(LinesOf(session.editor), (std::vector<Text>{c.old})) << "stored only at the end";
   }
 }

@@ -95,6 +95,8 @@ TEST_F(Print, ALongFileSpecPutsTheTimeOnASecondHeaderLine) {
       {tooLong, "       " + tooLong + LineEnd + Header("")},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "a file specification of " << c.fileSpec.size() << " characters");
     Session session{"P\r", "n", "\r", "\r"};
     session.Hold({"x"});
     session.editor.FileSpec = c.fileSpec;
@@ -113,6 +115,7 @@ TEST_F(Print, LineNumbersOutOfRangeAreClampedSilently) {
       {"10", "-2", 10, 50}, {"10", "99", 10, 50}, {"10", "20", 10, 20},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.lowest) + " to " + testing::PrintToString(c.highest));
     Session session{"P\r", "n", c.lowest + "\r", c.highest + "\r"};
     session.HoldNumbered(50);
     session.Play(Continuation::PromptEntry);
@@ -121,8 +124,7 @@ TEST_F(Print, LineNumbersOutOfRangeAreClampedSilently) {
     EXPECT_EQ(session.RowsFrom(6, 7),
               (Rows{Prefix + "Enter HIGHEST line # to print ( " + from + " to 50 )?" + typed,
                     Prefix + "Printing index lines " + from + " to " + std::to_string(c.printedTo) +
-                        " ..."}))
-        << c.lowest << " " << c.highest;
+                        " ..."}));
     EXPECT_EQ(session.printed, Header("") + Unnumbered(c.printedFrom, c.printedTo) + SixEmptyLines);
   }
 }

@@ -60,6 +60,7 @@ TEST_F(Save, WritesEveryLineInTheTextFileFormat) {
 
 TEST_F(Save, XAtThePromptGivesUp) {
   for (const char* answer : {"X", "x"}) {
+    SCOPED_TRACE(answer);
     test::Session session{"S\r", Text(answer) + "\r"};
     session.Hold({"a"});
     session.editor.FileSpec = "KEEP.TXT";

@@ -44,6 +44,7 @@ TEST(FindCommand, ShowsEachLineHoldingTheTextOnceAndEndsOnTheLastLine) {
       {{"a1", "a2", "b3"}, "F3", "a", {"[  1] ▌a1", "[  2] ▌a2"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " " + testing::PrintToString(c.text));
     Session session{c.command + "\r", c.text + "\r"};
     for (const Text& line : c.lines)
       session.editor.TextBuffer[++session.editor.LineCount] = line;
@@ -51,8 +52,7 @@ TEST(FindCommand, ShowsEachLineHoldingTheTextOnceAndEndsOnTheLastLine) {
     const int lines = static_cast<int>(c.lines.size());
     const int first = 4, after = first + static_cast<int>(c.shown.size());
     EXPECT_EQ(session.Row(3), FindRow(c.text));
-    EXPECT_EQ(session.RowsFrom(first, after), Join({c.shown, {StatusLine(lines, lines)}}))
-        << c.text;
+    EXPECT_EQ(session.RowsFrom(first, after), Join({c.shown, {StatusLine(lines, lines)}}));
     EXPECT_EQ(LinesOf(session.editor), c.lines);
   }
 }

@@ -51,6 +51,7 @@ TEST(ConvertQuotedCase, LowersCapitalsInsideQuotesButForWordStarts) {
        {"[  2] ▌|Open", "[  3] ▌CLOSED|"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0]);
     std::vector<Text> lines, result;
     std::transform(c.lines.begin(), c.lines.end(), std::back_inserter(lines), Quoted);
     std::transform(c.result.begin(), c.result.end(), std::back_inserter(result), Quoted);
@@ -60,8 +61,7 @@ TEST(ConvertQuotedCase, LowersCapitalsInsideQuotesButForWordStarts) {
     MenuRun run(lines, 1, "c");
     const int count = static_cast<int>(lines.size());
     EXPECT_EQ(run.RowsFrom(1, static_cast<int>(shown.size()) + 7),
-              Join({shown, HelpBox(), StatusAndPrompt(count, count)}))
-        << c.lines[0];
+              Join({shown, HelpBox(), StatusAndPrompt(count, count)}));
     EXPECT_EQ(LinesOf(run.editor), result);
   }
 }

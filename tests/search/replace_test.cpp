@@ -36,7 +36,7 @@ TEST_F(ReplaceMenu, KeysThatSelectNothingEndAtThePrompt) {
   Hold({"text"});
   for (const Key& key : {Key("x"), Key("X"), Key("\r"), Key("q"), ExtendedKey(scan::Up)}) {
     keys.Add({Press(key)});
-    EXPECT_EQ(ReplaceCommand(editor), Continuation::PromptEntry) << key;
+    EXPECT_EQ(ReplaceCommand(editor), Continuation::PromptEntry) << testing::PrintToString(key);
   }
   EXPECT_EQ(LinesOf(editor), std::vector<Text>{"text"});
 }
@@ -54,13 +54,14 @@ TEST_F(CharacterCode, ChartListsCodes32To255TenToARow) {
 
 TEST_F(CharacterCode, ACodeOutsideTheRangeEndsBeforeAnythingChanges) {
   for (const Rows& answers : {Rows{"256\r"}, Rows{"-1\r"}, Rows{"65\r", "300\r"}}) {
+    SCOPED_TRACE(testing::PrintToString(answers));
     Session session{"R\r", "a"};
     for (const std::string& answer : answers)
       session.keys.Add({answer.c_str()});
     session.Hold({"AAA"});
     session.editor.CurrentLine = 1;
     session.Play(Continuation::PromptEntry);
-    EXPECT_EQ(session.RowsFrom(1, 7), Join({HelpBox(), StatusAndPrompt(1, 1)})) << answers[0];
+    EXPECT_EQ(session.RowsFrom(1, 7), Join({HelpBox(), StatusAndPrompt(1, 1)}));
     EXPECT_EQ(LinesOf(session.editor), std::vector<Text>{"AAA"});
   }
 }
@@ -79,14 +80,14 @@ TEST_F(CharacterCode, WithoutQuestionsEveryOccurrenceIsChangedAndShown) {
       {{"x", "y"}, "", "", "n", {}, {"x", "y"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("old code " + testing::PrintToString(c.oldCode));
     Session session{"R\r", "a", c.oldCode + "\r", c.newCode + "\r", c.askAnswer};
     for (const Text& line : c.lines)
       session.editor.TextBuffer[++session.editor.LineCount] = line;
     session.Play(Continuation::PromptEntry);
     const int lines = static_cast<int>(c.lines.size());
     EXPECT_EQ(session.RowsFrom(1, 7 + static_cast<int>(c.shown.size())),
-              Join({c.shown, HelpBox(), StatusAndPrompt(lines, lines)}))
-        << c.oldCode;
+              Join({c.shown, HelpBox(), StatusAndPrompt(lines, lines)}));
     EXPECT_EQ(LinesOf(session.editor), c.result);
   }
 }
@@ -102,13 +103,13 @@ TEST_F(CharacterCode, EachOccurrenceIsOfferedOnAClearedScreen) {
       {{"y", "n", "y"}, Join({HelpBox(), StatusAndPrompt(2, 2)}), {"aYbX", "Y"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.answers.size() << " answers");
     Session session{"R\r", "a", "88\r", "89\r", "y"};
     for (const std::string& answer : c.answers)
       session.keys.Add({answer.c_str()});
     session.Hold({"aXbX", "X"});
     session.Play(Continuation::PromptEntry);
-    EXPECT_EQ(session.RowsFrom(1, static_cast<int>(c.shown.size())), c.shown)
-        << c.answers.size() << " answers";
+    EXPECT_EQ(session.RowsFrom(1, static_cast<int>(c.shown.size())), c.shown);
     EXPECT_EQ(LinesOf(session.editor), c.result);
   }
 }

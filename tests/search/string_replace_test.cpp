@@ -43,13 +43,13 @@ TEST(StringReplacement, WithoutQuestionsTheLineIsShownAfterEveryReplacement) {
       {"PRINT", "Print", "x", {}, "PRINT"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.line + ": " + c.oldText + " to " + c.newText);
     ReplaceRun run({c.line}, {c.oldText + "\r", c.newText + "\r", "n"});
     Rows shown;
     for (const std::string& text : c.shown)
       shown.push_back("[  1] ▌" + text);
     EXPECT_EQ(run.RowsFrom(1, 7 + static_cast<int>(shown.size())),
-              Join({shown, HelpBox(), StatusAndPrompt(1, 1)}))
-        << c.line << ": " << c.oldText << " to " << c.newText;
+              Join({shown, HelpBox(), StatusAndPrompt(1, 1)}));
     EXPECT_EQ(LinesOf(run.editor), std::vector<Text>{c.result});
   }
 }
@@ -68,9 +68,9 @@ TEST(StringReplacement, AskingOffersEachOccurrenceBehindTheLastOne) {
       {"x x", "x", "xx", {"y", "y"}, Join({HelpBox(), StatusAndPrompt(1, 1)}), "xx xx"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.line << " after " << c.answers.size() << " answers");
     ReplaceRun run({c.line}, Join({{c.oldText + "\r", c.newText + "\r", "y"}, c.answers}));
-    EXPECT_EQ(run.RowsFrom(1, static_cast<int>(c.shown.size())), c.shown)
-        << c.line << " after " << c.answers.size() << " answers";
+    EXPECT_EQ(run.RowsFrom(1, static_cast<int>(c.shown.size())), c.shown);
     EXPECT_EQ(LinesOf(run.editor), std::vector<Text>{c.result});
   }
 }
