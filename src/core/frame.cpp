@@ -7,7 +7,6 @@ namespace qp {
 namespace {
 
 const Text WaitMarker = "      \xDD";  // the marker in the seventh column, under the bars
-constexpr int WaitMarkerLength = 7;
 const Text AskArrow = " --> ";
 
 // PromptPrefix and the items, each printed on its own.
@@ -32,17 +31,28 @@ Key FoldKey(Key key) {
   return key;
 }
 
-Key WaitForKey(Editor& editor) {
+Key FlickerUntilKey(Editor& editor, std::string_view marker) {
   Screen& screen = editor.screen();
   for (;;) {
-    editor.LastKey = PollKey(editor.console);
-    if (!editor.LastKey.empty()) return editor.LastKey;
-    PrintText(screen, WaitMarker);
+    if (Key key = PollKey(editor.console); !key.empty()) return key;
+    PrintText(screen, marker);
     AwaitKey(editor.console, MarkerBeat);
-    for (int i = 0; i < WaitMarkerLength; ++i)
-      PrintText(screen, EraseBack);
+    for (std::size_t cell = 0; cell < marker.size(); ++cell)
+      EraseLastCell(screen);
     AwaitKey(editor.console, MarkerBeat);
   }
+}
+
+// Written straight through the screen: under the FitRule the three codes of EraseBack would
+// first end the row in column 79 or 80, blanking the wrong cell and leaving the cursor one
+// cell off.
+void EraseLastCell(Screen& screen) {
+  for (char c : EraseBack)
+    screen.Put(CodeOf(c));
+}
+
+Key WaitForKey(Editor& editor) {
+  return editor.LastKey = FlickerUntilKey(editor, WaitMarker);
 }
 
 Key ReadKeyNow(Editor& editor) {

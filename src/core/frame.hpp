@@ -3,7 +3,9 @@
 //
 //   RuleLine, PromptPrefix, EraseBack           the separator, the prompt mark, a backstep
 //   NumberPicture, LinePicture, ContinuationPicture   the numbered display of a line
-//   WaitForKey    waits for a key with a flickering marker
+//   FlickerUntilKey  waits for a key, a marker flickering at the cursor meanwhile
+//   EraseLastCell    blanks the cell left of the cursor and stays on it
+//   WaitForKey    waits for a key with the flickering marker under the bars
 //   ReadKeyNow    takes a waiting key, if any
 //   AskKey        completes a one-key question: " --> ", the key folded to capitals, echoed
 //   PromptItems   the texts, numbers and columns of a row behind PromptPrefix
@@ -53,6 +55,9 @@ inline bool IsExitAnswer(std::string_view answer) {
   return answer == "X" || answer == "x";
 }
 
+// The marker is shown for a beat and blanked for a beat until a key comes; it is gone then.
+Key FlickerUntilKey(Editor& editor, std::string_view marker);
+void EraseLastCell(Screen& screen);
 Key WaitForKey(Editor& editor);
 Key ReadKeyNow(Editor& editor);
 Key AskKey(Editor& editor);

@@ -38,14 +38,6 @@ void Append(Editor& editor, LineEdit& edit, std::string_view piece) {
   PrintText(editor.screen(), piece);
 }
 
-// Blanks the cell left of the cursor and stays on it. Written straight through the screen:
-// under the FitRule the three codes would first end the row in column 79 or 80, blanking the
-// wrong cell and leaving the cursor one cell off.
-void EraseLastCell(Screen& screen) {
-  for (char c : EraseBack)
-    screen.Put(CodeOf(c));
-}
-
 char MarkerOf(EditState state) {
   switch (state) {
     case EditState::Changing:
@@ -61,14 +53,7 @@ char MarkerOf(EditState state) {
 // awaited without one.
 Key EditMarker(Editor& editor, const LineEdit& edit) {
   if (edit.state == EditState::AwaitingSearchCharacter) return ReadKey(editor.console);
-  const Text marker(1, MarkerOf(edit.state));
-  for (;;) {
-    if (Key key = PollKey(editor.console); !key.empty()) return key;
-    PrintText(editor.screen(), marker);
-    AwaitKey(editor.console, MarkerBeat);
-    EraseLastCell(editor.screen());
-    AwaitKey(editor.console, MarkerBeat);
-  }
+  return FlickerUntilKey(editor, Text(1, MarkerOf(edit.state)));
 }
 
 void ClearCount(Editor& editor) {
