@@ -67,8 +67,7 @@ struct Pty {
 };
 
 // Line `n` of a text: 79 pseudo-random printable characters, so that neither a run of one
-// character nor a line seen before (ncurses moves such lines instead of writing them)
-// flatters the figure.
+// character nor a line like the one it replaces flatters the figure.
 void PrintLine(qp::Screen& screen, int n) {
   std::minstd_rand random(static_cast<std::minstd_rand::result_type>(n + 1));
   for (int i = 0; i < 79; ++i)

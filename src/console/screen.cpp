@@ -9,7 +9,6 @@
 namespace qp {
 namespace {
 
-constexpr std::uint8_t Blank = 32;
 constexpr std::uint32_t TextAreaBits = (1u << Screen::TextAreaRows) - 1;
 
 // The codes the character table gives a meaning (Put); every other code is a glyph.

@@ -33,6 +33,7 @@ class Screen final : public OutputChannel {
   static constexpr int Columns = 80;
   static constexpr int TextAreaRows = 24;  // rows 1-24 scroll
   static constexpr int TabWidth = 8;
+  static constexpr std::uint8_t Blank = 32;  // the code of an empty cell
 
   Screen();
 
@@ -80,7 +81,7 @@ class Screen final : public OutputChannel {
   void Back();
   void Touch(int row) { dirtyRows_ |= 1u << (row - 1); }
 
-  std::array<RowOfCells, Rows> cells_;          // codes 0-255, blank is 32; see Slot
+  std::array<RowOfCells, Rows> cells_;          // codes 0-255; see Slot
   int top_ = 0;                                 // the slot of row 1, 0-23
   int row_ = 1;                                 // cursor row, 1-24
   int column_ = 1;                              // cursor column, 1-80

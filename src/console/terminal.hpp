@@ -1,9 +1,9 @@
-// The real terminal behind the console, through ncursesw: the keyboard as a KeySource, and the
-// screen model mirrored at the terminal's top left.
+// The real terminal behind the console, driven through its terminfo entry: the keyboard as a
+// KeySource, and the screen model mirrored at the terminal's top left.
 //
-//   Terminal        takes the user's locale and enters full-screen mode; the destructor leaves
+//   Terminal        takes the user's locale and the terminal's raw mode; the destructor leaves
 //   Poll, AwaitKey  the KeySource: keys in PC form, typed-ahead keys kept in order
-//   Show            puts on the terminal what changed in the model; AwaitKey calls it
+//   Show            brings the terminal up to date with the model in one write; AwaitKey calls it
 //   ShowsGlyphs     false when the locale cannot show the glyphs and ASCII stands in
 //   CloseShowing    leaves full-screen mode and prints the last screen, so it stays in view
 //
@@ -12,13 +12,18 @@
 
 #include <chrono>
 #include <cstdio>
-#include <deque>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
+#include "console/key_decoder.hpp"
 #include "console/keys.hpp"
+#include "console/renderer.hpp"
 #include "console/screen.hpp"
 
 namespace qp {
+
+class TerminfoEntry;
 
 // Where the terminal is; the defaults are the process's own standard streams and $TERM.
 struct TerminalOptions {
@@ -43,11 +48,11 @@ class Terminal final : public KeySource {
   Key Poll() override;
   void AwaitKey(Screen& screen, std::chrono::milliseconds patience) override;
 
-  // Marks the model as shown: rows scrolled are scrolled on the terminal, rows changed are
-  // rewritten, the cursor is placed and pending sounds ring once.
+  // Marks the model as shown: what changed is sent, the terminal scrolling where the model
+  // did, the cursor is placed and pending sounds ring once.
   void Show(Screen& screen);
 
-  bool ShowsGlyphs() const { return glyphs_; }
+  bool ShowsGlyphs() const { return unicode_; }
 
   // Restores the terminal as it was found; later calls do nothing.
   void Close();
@@ -56,24 +61,30 @@ class Terminal final : public KeySource {
   void CloseShowing(const Screen& screen);
 
  private:
-  enum class Arrival { Nothing, Key, Ignored, Resize };
+  using Clock = std::chrono::steady_clock;
 
-  void TeachKeys();
-  Arrival Read();
-  void ReadWaiting();
-  Key Translate(int kind, unsigned int value) const;
-  void DrawRow(const Screen& screen, int row, int columns);
-  void DrawNotice(int row, int columns);
+  Key TakeKey();
+  bool ReadInput();
+  bool EscapeWaitOver() const;
+  void TakeSize();
+  void PrepareLeaving();
 
+  std::unique_ptr<TerminfoEntry> entry_;
+  Glyphs glyphs_;
+  std::unique_ptr<Renderer> renderer_;  // draws with entry_ and glyphs_
+  KeyDecoder decoder_;
   std::FILE* output_;
-  int inputFd_ = -1;        // the terminal's input, waited on for keys
-  void* screen_ = nullptr;  // the ncurses SCREEN, kept out of this header
-  bool glyphs_ = true;
-  std::deque<Key> keys_;  // read from the terminal, not yet polled
-  bool repaint_ = false;  // the terminal changed size: everything is drawn anew
-  int ctrlEndCode_ = 0;   // the private ncurses key code taught for Ctrl-End
-  int ignoredCode_ = 0;   // the code taught for sequences of keys the editor has no use for
-  int cursorVisibility_ = -1;
+  int inputFd_ = -1;           // the terminal's input, waited on for keys
+  int outputFd_ = -1;          // where every update is written
+  bool open_ = false;          // between the constructor and Close
+  bool unicode_ = true;        // the glyphs are shown, not their ASCII stand-ins
+  bool entered_ = false;       // full-screen mode's sequences are sent
+  bool shapeShown_ = false;    // the terminal's cursor has shape_
+  CursorShape shape_{};        // the cursor's shape on the terminal, once shapeShown_
+  View view_;                  // what the terminal's size shows of the console
+  Key next_;                   // decoded, not yet polled
+  Clock::time_point arrival_;  // when input last arrived, for the wait after Esc
+  std::string update_;         // the bytes of one Show, sent in one write
 };
 
 }  // namespace qp

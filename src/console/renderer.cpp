@@ -1,0 +1,300 @@
+#include "console/renderer.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "console/terminfo.hpp"
+#include "console/text.hpp"
+
+namespace qp {
+namespace {
+
+constexpr std::string_view Notice = "QP needs an 80x25 terminal";
+
+std::optional<std::string> Present(std::string sequence) {
+  if (sequence.empty()) return std::nullopt;
+  return sequence;
+}
+
+// Keeps the shorter of two ways of moving the cursor.
+void Consider(std::optional<std::string>& best, std::optional<std::string> way) {
+  if (way && (!best || way->size() < best->size())) best = std::move(way);
+}
+
+}  // namespace
+
+View ViewOf(int height, int width) {
+  View view;
+  view.height = height;
+  view.width = width;
+  const bool fits = height >= Screen::Rows && width >= Screen::Columns;
+  // A small terminal shows what fits; its last row says why the rest is missing.
+  view.notice = !fits && height > 0 && width > 0;
+  view.rows = std::max(0, std::min(height, Screen::Rows) - (fits ? 0 : 1));
+  view.columns = std::max(0, std::min(width, Screen::Columns));
+  return view;
+}
+
+Renderer::Renderer(const TerminfoEntry& entry, const Glyphs& glyphs)
+    : entry_(entry),
+      glyphs_(glyphs),
+      clear_(entry.Control("clear")),
+      home_(entry.Control("home")),
+      clearToEnd_(entry.Control("el")),
+      carriageReturn_(entry.Control("cr")),
+      right_(entry.Control("cuf1")),
+      left_(entry.Control("cub1")),
+      down_(entry.Control("cud1")),
+      up_(entry.Control("cuu1")),
+      scrollUp_(entry.Control("ind")),
+      marginsOff_(entry.Control("rmam")),
+      marginsOn_(entry.Control("smam")),
+      insertOne_(entry.Control("ich1")),
+      insertModeOn_(entry.Control("smir")),
+      insertModeOff_(entry.Control("rmir")),
+      autoMargins_(entry.Flag("am")),
+      delayedWrap_(entry.Flag("xenl")) {}
+
+void Renderer::Render(const Screen& screen, const View& view, std::string& out) {
+  if (view.height <= 0 || view.width <= 0) return;
+  Cells wanted;
+  for (int row = 0; row < view.rows; ++row)
+    wanted[row] = screen.RowCells(row + 1);
+  if (view.notice) {
+    wanted[view.rows].fill(Screen::Blank);
+    std::copy(Notice.begin(), Notice.end(), wanted[view.rows].begin());
+  }
+
+  const auto complete = [&](Draft draft) {
+    Complete(draft, wanted, screen, view);
+    return draft;
+  };
+  Draft best = complete(known_ ? Draft{shown_, cursor_, {}} : Cleared());
+  const auto consider = [&](Draft draft) {
+    draft = complete(std::move(draft));
+    if (draft.bytes.size() < best.bytes.size()) best = std::move(draft);
+  };
+  if (known_) {
+    consider(Cleared());
+    // The model's scroll, done by the terminal, leaves only the rows that came in to draw.
+    const int scrolled = screen.PendingScroll();
+    if (view.Fits() && scrolled > 0 && scrolled < Screen::TextAreaRows) {
+      consider(ScrolledWhole(scrolled, view));
+      consider(ScrolledRegion(scrolled, view));
+    }
+  }
+  out += best.bytes;
+  shown_ = best.shown;
+  cursor_ = best.cursor;
+  known_ = true;
+}
+
+Renderer::Draft Renderer::Cleared() const {
+  Draft draft;
+  for (auto& row : draft.shown)
+    row.fill(Screen::Blank);
+  draft.bytes = clear_;
+  draft.cursor = {Where::Known, 0, 0};
+  return draft;
+}
+
+// Line feeds at the terminal's bottom row scroll all of it. The rows below the console are
+// blank, as is what comes in at the bottom, so the text area moves as the model's did; row 25
+// moves too, and is drawn again where it differs. Without a way, the draft stays as it was.
+Renderer::Draft Renderer::ScrolledWhole(int rows, const View& view) const {
+  Draft draft{shown_, cursor_, {}};
+  const Way lines = Repeated(scrollUp_, "indn", rows);
+  if (!lines) return draft;
+  const int column = draft.cursor.where == Where::Known ? draft.cursor.column : 0;
+  draft.bytes = Moves(draft, view, view.height - 1, column, false) + *lines;
+  // Terminals differ in where a scroll by a count leaves the cursor.
+  draft.cursor = {};
+  std::move(draft.shown.begin() + rows, draft.shown.end(), draft.shown.begin());
+  std::for_each(draft.shown.end() - rows, draft.shown.end(),
+                [](Screen::RowOfCells& row) { row.fill(Screen::Blank); });
+  return draft;
+}
+
+// A scroll region of rows 1-24 moves the text area alone; setting it leaves the cursor
+// anywhere, so the cursor is placed before the line feeds and after the region is undone.
+Renderer::Draft Renderer::ScrolledRegion(int rows, const View& view) const {
+  Draft draft{shown_, cursor_, {}};
+  const std::string region = entry_.Control("csr", 0, Screen::TextAreaRows - 1);
+  const Way lines = Repeated(scrollUp_, "indn", rows);
+  if (region.empty() || !lines) return draft;
+  draft.bytes = region;
+  draft.cursor = {};
+  draft.bytes += Moves(draft, view, Screen::TextAreaRows - 1, 0, false);
+  draft.bytes += *lines;
+  draft.bytes += entry_.Control("csr", 0, view.height - 1);
+  draft.cursor = {};
+  const auto textAreaEnd = draft.shown.begin() + Screen::TextAreaRows;
+  std::move(draft.shown.begin() + rows, textAreaEnd, draft.shown.begin());
+  std::for_each(textAreaEnd - rows, textAreaEnd,
+                [](Screen::RowOfCells& row) { row.fill(Screen::Blank); });
+  return draft;
+}
+
+void Renderer::Complete(Draft& draft, const Cells& wanted, const Screen& screen,
+                        const View& view) const {
+  for (int row = 0; row < view.rows + (view.notice ? 1 : 0); ++row)
+    DrawRow(draft, view, row, wanted[row]);
+  const int row = std::clamp(screen.CursorRow(), 1, std::max(view.rows, 1)) - 1;
+  const int column = std::min(screen.CursorColumn(), view.columns) - 1;
+  draft.bytes += Moves(draft, view, row, column, false);
+  draft.cursor = {Where::Known, row, column};
+}
+
+// A row whose end is to be blank may be cleared to its end instead of written blank by blank.
+void Renderer::DrawRow(Draft& draft, const View& view, int row,
+                       const Screen::RowOfCells& wanted) const {
+  Screen::RowOfCells& shown = draft.shown[row];
+  int blankFrom = view.columns;
+  while (blankFrom > 0 && wanted[blankFrom - 1] == Screen::Blank)
+    --blankFrom;
+  const bool staleBehind = std::any_of(shown.begin() + blankFrom, shown.begin() + view.columns,
+                                       [](std::uint8_t code) { return code != Screen::Blank; });
+  if (clearToEnd_.empty() || !staleBehind) {
+    DrawCells(draft, view, row, wanted, 0, view.columns);
+    return;
+  }
+  const std::size_t start = draft.bytes.size();
+  const Cursor cursor = draft.cursor;
+  const Screen::RowOfCells before = shown;
+  DrawCells(draft, view, row, wanted, 0, view.columns);
+  const std::string written = draft.bytes.substr(start);
+  const Cursor writtenCursor = draft.cursor;
+  const Screen::RowOfCells writtenRow = shown;
+
+  draft.bytes.resize(start);
+  draft.cursor = cursor;
+  shown = before;
+  DrawCells(draft, view, row, wanted, 0, blankFrom);
+  draft.bytes += Moves(draft, view, row, blankFrom, false);
+  draft.bytes += clearToEnd_;
+  draft.cursor = {Where::Known, row, blankFrom};
+  std::fill(shown.begin() + blankFrom, shown.end(), Screen::Blank);
+  if (draft.bytes.size() - start <= written.size()) return;
+  draft.bytes.resize(start);
+  draft.bytes += written;
+  draft.cursor = writtenCursor;
+  shown = writtenRow;
+}
+
+void Renderer::DrawCells(Draft& draft, const View& view, int row, const Screen::RowOfCells& wanted,
+                         int from, int to) const {
+  for (int column = from; column < to; ++column)
+    if (draft.shown[row][column] != wanted[column]) Draw(draft, view, row, column, wanted[column]);
+}
+
+void Renderer::Draw(Draft& draft, const View& view, int row, int column, std::uint8_t code) const {
+  const bool lastColumn = column == view.width - 1;
+  const bool lastRow = row == view.height - 1;
+  if (lastColumn && lastRow && autoMargins_ && !delayedWrap_) {
+    DrawLastCell(draft, view, row, column, code);
+    return;
+  }
+  draft.bytes += Moves(draft, view, row, column, true);
+  draft.bytes += glyphs_[code];
+  draft.shown[row][column] = code;
+  if (!lastColumn)
+    draft.cursor = {Where::Known, row, column + 1};
+  else if (autoMargins_ && !lastRow)
+    draft.cursor = {Where::PastRowEnd, row, column};
+  else
+    // Terminals differ in where the cursor stays after the last column.
+    draft.cursor = {};
+}
+
+// The bottom right cell of a terminal that wraps at once: written there, a glyph would scroll
+// the screen. Automatic margins are turned off for it, or it is written one cell to the left
+// and pushed into place by inserting its neighbour; a terminal that can do neither keeps the
+// cell as it is.
+void Renderer::DrawLastCell(Draft& draft, const View& view, int row, int column,
+                            std::uint8_t code) const {
+  if (!marginsOff_.empty() && !marginsOn_.empty()) {
+    draft.bytes += Moves(draft, view, row, column, false);
+    draft.bytes += marginsOff_ + glyphs_[code] + marginsOn_;
+    draft.shown[row][column] = code;
+    draft.cursor = {};
+    return;
+  }
+  const std::string insertOne = !insertOne_.empty() ? insertOne_ : entry_.Control("ich", 1);
+  const bool insertMode = !insertModeOn_.empty() && !insertModeOff_.empty();
+  if (column == 0 || (insertOne.empty() && !insertMode)) return;
+  const std::uint8_t neighbour = draft.shown[row][column - 1];
+  draft.bytes += Moves(draft, view, row, column - 1, true);
+  draft.bytes += glyphs_[code];
+  draft.cursor = {Where::Known, row, column};
+  draft.bytes += Moves(draft, view, row, column - 1, false);
+  draft.bytes += insertOne.empty() ? insertModeOn_ + glyphs_[neighbour] + insertModeOff_
+                                   : insertOne + glyphs_[neighbour];
+  draft.shown[row][column] = code;
+  draft.cursor = {Where::Known, row, column};
+}
+
+// The cheapest bytes from the draft's cursor to (row, column) that leave every cell as it is.
+// `writing`: a glyph follows, so that a cursor past the end of the row above wraps into place.
+std::string Renderer::Moves(const Draft& draft, const View& view, int row, int column,
+                            bool writing) const {
+  const Cursor& from = draft.cursor;
+  if (from.where == Where::Known && from.row == row && from.column == column) return "";
+  Way best = entry_.Control("cup", row, column);
+  if (row == 0 && column == 0) Consider(best, Present(home_));
+  if (from.where == Where::PastRowEnd && writing && row == from.row + 1)
+    Consider(best, Rewritten(draft, row, 0, column));
+  // Writing on to the end of a row that fills the terminal's width wraps to the next one.
+  if (from.where == Where::Known && writing && autoMargins_ && row == from.row + 1 &&
+      view.width == view.columns && from.row < view.height - 1)
+    if (const Way rest = Rewritten(draft, row, 0, column))
+      Consider(best, *Rewritten(draft, from.row, from.column, view.width) + *rest);
+  if (from.where == Where::Known) {
+    Way vertical = "";
+    if (row > from.row) vertical = Repeated(down_, "cud", row - from.row);
+    if (row < from.row) vertical = Repeated(up_, "cuu", from.row - row);
+    if (vertical && vertical->size() < best->size())
+      if (const Way across = Across(draft, row, from.column, column))
+        Consider(best, *vertical + *across);
+  }
+  return *best;
+}
+
+Renderer::Way Renderer::Across(const Draft& draft, int row, int from, int to) const {
+  if (from == to) return "";
+  // Writing again what cells show comes first: of two ways as long, it is the one seen.
+  Way best = to > from ? Rewritten(draft, row, from, to) : std::nullopt;
+  Consider(best, Present(entry_.Control("hpa", to)));
+  if (to > from) {
+    Consider(best, Repeated(right_, "cuf", to - from));
+  } else {
+    Consider(best, Repeated(left_, "cub", from - to));
+    if (!carriageReturn_.empty())
+      if (const Way rest = Across(draft, row, 0, to)) Consider(best, carriageReturn_ + *rest);
+  }
+  return best;
+}
+
+// A move of `times` steps: the one-step sequence repeated, or the one with a count.
+Renderer::Way Renderer::Repeated(const std::string& once, const char* counted, int times) const {
+  Way best;
+  if (!once.empty()) {
+    std::string repeated;
+    for (int step = 0; step < times; ++step)
+      repeated += once;
+    best = repeated;
+  }
+  Consider(best, Present(entry_.Control(counted, times)));
+  return best;
+}
+
+// Moving right by writing again what the cells between already show.
+Renderer::Way Renderer::Rewritten(const Draft& draft, int row, int from, int to) const {
+  if (row >= Screen::Rows) return std::nullopt;
+  std::string bytes;
+  for (int column = from; column < to; ++column)
+    bytes += glyphs_[draft.shown[row][column]];
+  return bytes;
+}
+
+}  // namespace qp

@@ -1,0 +1,89 @@
+// What the terminal shows, and the bytes that bring it up to date with the screen model.
+//
+//   View       the part of the 80x25 console a terminal of some size shows, from its top left
+//   Renderer   keeps a copy of the terminal's cells and of where its cursor is
+//     Render   appends to a buffer the fewest bytes it finds that make the terminal show the
+//              model: the terminal's own scrolling where the model scrolled (a scroll region
+//              or line feeds at the bottom row), or a clear screen, then the cells that
+//              differ, the cursor moved the cheapest way between them, and the cursor placed
+//     Forget   the terminal's cells are unknown (it changed size): the next Render clears it
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/screen.hpp"
+
+namespace qp {
+
+class TerminfoEntry;
+
+// The bytes that show each code in a terminal cell: its glyph in the locale's encoding, or an
+// ASCII stand-in.
+using Glyphs = std::array<std::string, 256>;
+
+struct View {
+  int height = 0;       // the terminal's rows
+  int width = 0;        // the terminal's columns
+  int rows = 0;         // console rows shown, 0-25, from row 1 on
+  int columns = 0;      // console columns shown, 0-80, from column 1 on
+  bool notice = false;  // the terminal's row below them says that it is too small
+
+  bool Fits() const { return rows == Screen::Rows && columns == Screen::Columns; }
+};
+
+// The view of a terminal of `height` rows and `width` columns.
+View ViewOf(int height, int width);
+
+class Renderer {
+ public:
+  Renderer(const TerminfoEntry& entry, const Glyphs& glyphs);
+
+  void Render(const Screen& screen, const View& view, std::string& out);
+  void Forget() { known_ = false; }
+
+ private:
+  using Cells = std::array<Screen::RowOfCells, Screen::Rows>;
+  using Way = std::optional<std::string>;  // bytes that move the cursor; nothing: no such move
+  enum class Where { Known, PastRowEnd, Unknown };
+  struct Cursor {
+    Where where = Where::Unknown;
+    int row = 0;     // terminal row, from 0; for PastRowEnd the row whose last column was written
+    int column = 0;  // terminal column, from 0
+  };
+  // One way of bringing the terminal up to date: the cells and cursor it leaves, and its bytes.
+  struct Draft {
+    Cells shown;
+    Cursor cursor;
+    std::string bytes;
+  };
+
+  Draft Cleared() const;
+  Draft ScrolledWhole(int rows, const View& view) const;
+  Draft ScrolledRegion(int rows, const View& view) const;
+  void Complete(Draft& draft, const Cells& wanted, const Screen& screen, const View& view) const;
+  void DrawRow(Draft& draft, const View& view, int row, const Screen::RowOfCells& wanted) const;
+  void DrawCells(Draft& draft, const View& view, int row, const Screen::RowOfCells& wanted,
+                 int from, int to) const;
+  void Draw(Draft& draft, const View& view, int row, int column, std::uint8_t code) const;
+  void DrawLastCell(Draft& draft, const View& view, int row, int column, std::uint8_t code) const;
+  std::string Moves(const Draft& draft, const View& view, int row, int column, bool writing) const;
+  Way Across(const Draft& draft, int row, int from, int to) const;
+  Way Repeated(const std::string& once, const char* counted, int times) const;
+  Way Rewritten(const Draft& draft, int row, int from, int to) const;
+
+  const TerminfoEntry& entry_;
+  const Glyphs& glyphs_;
+  // The entry's sequences without parameters that the renderer uses; empty where it lacks one.
+  std::string clear_, home_, clearToEnd_, carriageReturn_, right_, left_, down_, up_, scrollUp_;
+  std::string marginsOff_, marginsOn_, insertOne_, insertModeOn_, insertModeOff_;
+  bool autoMargins_;    // writing the last column moves the cursor on to the next row
+  bool delayedWrap_;    // ... only when the next character comes, so the last cell is safe
+  Cells shown_{};       // what the terminal's rows 0-24 and columns 0-79 show
+  Cursor cursor_;       // where the terminal's cursor is
+  bool known_ = false;  // shown_ and cursor_ are the terminal's
+};
+
+}  // namespace qp
