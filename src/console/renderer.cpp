@@ -12,15 +12,7 @@ namespace {
 
 constexpr std::string_view Notice = "QP needs an 80x25 terminal";
 
-std::optional<std::string> Present(std::string sequence) {
-  if (sequence.empty()) return std::nullopt;
-  return sequence;
-}
-
-// Keeps the shorter of two ways of moving the cursor.
-void Consider(std::optional<std::string>& best, std::optional<std::string> way) {
-  if (way && (!best || way->size() < best->size())) best = std::move(way);
-}
+constexpr int ControlCost = 2;  // of a byte of a control sequence; a rewritten cell's byte: 1
 
 }  // namespace
 
@@ -34,6 +26,23 @@ View ViewOf(int height, int width) {
   view.rows = std::max(0, std::min(height, Screen::Rows) - (fits ? 0 : 1));
   view.columns = std::max(0, std::min(width, Screen::Columns));
   return view;
+}
+
+// A control sequence as a way of moving the cursor; nothing when the entry lacks it.
+Renderer::Choice Renderer::Sequence(std::string sequence) {
+  if (sequence.empty()) return std::nullopt;
+  const int cost = ControlCost * static_cast<int>(sequence.size());
+  return Way{std::move(sequence), cost};
+}
+
+Renderer::Choice Renderer::Joined(const Choice& first, const Choice& second) {
+  if (!first || !second) return std::nullopt;
+  return Way{first->bytes + second->bytes, first->cost + second->cost};
+}
+
+// Keeps the cheaper of two ways of moving the cursor, the one it has of two as cheap.
+void Renderer::Consider(Choice& best, Choice way) {
+  if (way && (!best || way->cost < best->cost)) best = std::move(way);
 }
 
 Renderer::Renderer(const TerminfoEntry& entry, const Glyphs& glyphs)
@@ -104,10 +113,10 @@ Renderer::Draft Renderer::Cleared() const {
 // moves too, and is drawn again where it differs. Without a way, the draft stays as it was.
 Renderer::Draft Renderer::ScrolledWhole(int rows, const View& view) const {
   Draft draft{shown_, cursor_, {}};
-  const Way lines = Repeated(scrollUp_, "indn", rows);
+  const Choice lines = Repeated(scrollUp_, "indn", rows);
   if (!lines) return draft;
   const int column = draft.cursor.where == Where::Known ? draft.cursor.column : 0;
-  draft.bytes = Moves(draft, view, view.height - 1, column, false) + *lines;
+  draft.bytes = Moves(draft, view, view.height - 1, column, false) + lines->bytes;
   // Terminals differ in where a scroll by a count leaves the cursor.
   draft.cursor = {};
   std::move(draft.shown.begin() + rows, draft.shown.end(), draft.shown.begin());
@@ -121,12 +130,12 @@ Renderer::Draft Renderer::ScrolledWhole(int rows, const View& view) const {
 Renderer::Draft Renderer::ScrolledRegion(int rows, const View& view) const {
   Draft draft{shown_, cursor_, {}};
   const std::string region = entry_.Control("csr", 0, Screen::TextAreaRows - 1);
-  const Way lines = Repeated(scrollUp_, "indn", rows);
+  const Choice lines = Repeated(scrollUp_, "indn", rows);
   if (region.empty() || !lines) return draft;
   draft.bytes = region;
   draft.cursor = {};
   draft.bytes += Moves(draft, view, Screen::TextAreaRows - 1, 0, false);
-  draft.bytes += *lines;
+  draft.bytes += lines->bytes;
   draft.bytes += entry_.Control("csr", 0, view.height - 1);
   draft.cursor = {};
   const auto textAreaEnd = draft.shown.begin() + Screen::TextAreaRows;
@@ -240,61 +249,59 @@ std::string Renderer::Moves(const Draft& draft, const View& view, int row, int c
                             bool writing) const {
   const Cursor& from = draft.cursor;
   if (from.where == Where::Known && from.row == row && from.column == column) return "";
-  Way best = entry_.Control("cup", row, column);
-  if (row == 0 && column == 0) Consider(best, Present(home_));
+  Choice best = Sequence(entry_.Control("cup", row, column));
+  if (row == 0 && column == 0) Consider(best, Sequence(home_));
   if (from.where == Where::PastRowEnd && writing && row == from.row + 1)
     Consider(best, Rewritten(draft, row, 0, column));
   // Writing on to the end of a row that fills the terminal's width wraps to the next one.
   if (from.where == Where::Known && writing && autoMargins_ && row == from.row + 1 &&
       view.width == view.columns && from.row < view.height - 1)
-    if (const Way rest = Rewritten(draft, row, 0, column))
-      Consider(best, *Rewritten(draft, from.row, from.column, view.width) + *rest);
+    Consider(best, Joined(Rewritten(draft, from.row, from.column, view.width),
+                          Rewritten(draft, row, 0, column)));
   if (from.where == Where::Known) {
-    Way vertical = "";
+    Choice vertical = Way{};
     if (row > from.row) vertical = Repeated(down_, "cud", row - from.row);
     if (row < from.row) vertical = Repeated(up_, "cuu", from.row - row);
-    if (vertical && vertical->size() < best->size())
-      if (const Way across = Across(draft, row, from.column, column))
-        Consider(best, *vertical + *across);
+    if (vertical && vertical->cost < best->cost)
+      Consider(best, Joined(vertical, Across(draft, row, from.column, column)));
   }
-  return *best;
+  return best->bytes;
 }
 
-Renderer::Way Renderer::Across(const Draft& draft, int row, int from, int to) const {
-  if (from == to) return "";
-  // Writing again what cells show comes first: of two ways as long, it is the one seen.
-  Way best = to > from ? Rewritten(draft, row, from, to) : std::nullopt;
-  Consider(best, Present(entry_.Control("hpa", to)));
+Renderer::Choice Renderer::Across(const Draft& draft, int row, int from, int to) const {
+  if (from == to) return Way{};
+  Choice best = to > from ? Rewritten(draft, row, from, to) : std::nullopt;
+  Consider(best, Sequence(entry_.Control("hpa", to)));
   if (to > from) {
     Consider(best, Repeated(right_, "cuf", to - from));
   } else {
     Consider(best, Repeated(left_, "cub", from - to));
-    if (!carriageReturn_.empty())
-      if (const Way rest = Across(draft, row, 0, to)) Consider(best, carriageReturn_ + *rest);
+    Consider(best, Joined(Sequence(carriageReturn_), Across(draft, row, 0, to)));
   }
   return best;
 }
 
 // A move of `times` steps: the one-step sequence repeated, or the one with a count.
-Renderer::Way Renderer::Repeated(const std::string& once, const char* counted, int times) const {
-  Way best;
+Renderer::Choice Renderer::Repeated(const std::string& once, const char* counted, int times) const {
+  Choice best;
   if (!once.empty()) {
     std::string repeated;
     for (int step = 0; step < times; ++step)
       repeated += once;
-    best = repeated;
+    best = Sequence(repeated);
   }
-  Consider(best, Present(entry_.Control(counted, times)));
+  Consider(best, Sequence(entry_.Control(counted, times)));
   return best;
 }
 
 // Moving right by writing again what the cells between already show.
-Renderer::Way Renderer::Rewritten(const Draft& draft, int row, int from, int to) const {
+Renderer::Choice Renderer::Rewritten(const Draft& draft, int row, int from, int to) const {
   if (row >= Screen::Rows) return std::nullopt;
-  std::string bytes;
+  Way way;
   for (int column = from; column < to; ++column)
-    bytes += glyphs_[draft.shown[row][column]];
-  return bytes;
+    way.bytes += glyphs_[draft.shown[row][column]];
+  way.cost = static_cast<int>(way.bytes.size());
+  return way;
 }
 
 }  // namespace qp

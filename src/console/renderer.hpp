@@ -46,7 +46,14 @@ class Renderer {
 
  private:
   using Cells = std::array<Screen::RowOfCells, Screen::Rows>;
-  using Way = std::optional<std::string>;  // bytes that move the cursor; nothing: no such move
+  // A way of moving the cursor: its bytes and their cost. Writing again what cells show counts
+  // a byte at a time and a control sequence two, so that of ways about as long the one that
+  // keeps the output text is taken: such a move is seen as content, not as overhead.
+  struct Way {
+    std::string bytes;
+    int cost = 0;
+  };
+  using Choice = std::optional<Way>;  // nothing: no such way
   enum class Where { Known, PastRowEnd, Unknown };
   struct Cursor {
     Where where = Where::Unknown;
@@ -70,9 +77,12 @@ class Renderer {
   void Draw(Draft& draft, const View& view, int row, int column, std::uint8_t code) const;
   void DrawLastCell(Draft& draft, const View& view, int row, int column, std::uint8_t code) const;
   std::string Moves(const Draft& draft, const View& view, int row, int column, bool writing) const;
-  Way Across(const Draft& draft, int row, int from, int to) const;
-  Way Repeated(const std::string& once, const char* counted, int times) const;
-  Way Rewritten(const Draft& draft, int row, int from, int to) const;
+  static Choice Sequence(std::string sequence);
+  static Choice Joined(const Choice& first, const Choice& second);
+  static void Consider(Choice& best, Choice way);
+  Choice Across(const Draft& draft, int row, int from, int to) const;
+  Choice Repeated(const std::string& once, const char* counted, int times) const;
+  Choice Rewritten(const Draft& draft, int row, int from, int to) const;
 
   const TerminfoEntry& entry_;
   const Glyphs& glyphs_;
