@@ -29,6 +29,7 @@ struct PictureItem {
 
 std::vector<PictureItem> ParsePicture(std::string_view picture) {
   std::vector<PictureItem> items;
+  items.reserve(picture.size());
   std::size_t literalStart = 0;
   auto flushLiteral = [&](std::size_t end) {
     if (end > literalStart)

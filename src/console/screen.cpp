@@ -10,6 +10,11 @@ namespace qp {
 namespace {
 
 constexpr std::uint32_t TextAreaBits = (1u << Screen::TextAreaRows) - 1;
+constexpr Screen::RowOfCells BlankRow = [] {
+  Screen::RowOfCells row{};
+  row.fill(Screen::Blank);
+  return row;
+}();
 
 // The codes the character table gives a meaning (Put); every other code is a glyph.
 constexpr std::uint32_t MeaningfulCodes =
@@ -29,15 +34,18 @@ std::uint8_t LowestCode(const char* codes) {
 }
 
 // The place of the first code from `from` on that has a meaning, or the text's length. Texts
-// rarely hold control codes, so a block without any is passed over at once.
+// rarely hold control codes, so a block without any is passed over at once; a rest shorter
+// than a block is looked at as the text's last block, which overlaps what was passed over.
 std::size_t NextMeaningful(std::string_view codes, std::size_t from) {
   while (from < codes.size()) {
-    const std::size_t end = std::min(from + Block, codes.size());
-    if (end - from == Block && LowestCode(codes.data() + from) >= 32) {
-      from = end;
-      continue;
+    if (codes.size() >= Block) {
+      const std::size_t block = std::min(from, codes.size() - Block);
+      if (LowestCode(codes.data() + block) >= 32) {
+        from = block + Block;
+        continue;
+      }
     }
-    for (; from < end; ++from)
+    for (const std::size_t end = std::min(from + Block, codes.size()); from < end; ++from)
       if (HasMeaning(CodeOf(codes[from]))) return from;
   }
   return codes.size();
@@ -165,10 +173,12 @@ void Screen::NextRow() {
 // Rows 1-24 move up by `rows` rows; the rows that come in at the bottom are blank.
 void Screen::Scroll(long rows) {
   const int moved = static_cast<int>(std::min<long>(rows, TextAreaRows));
-  for (int k = 0; k < moved; ++k) {
-    cells_[top_].fill(Blank);  // row 1 goes out, and its slot comes in as row 24
-    top_ = (top_ + 1) % TextAreaRows;
-  }
+  // The slots of the rows that go out at the top, from row 1's on, come in at the bottom.
+  const auto slots = cells_.begin();
+  const int end = top_ + moved;
+  std::fill(slots + top_, slots + std::min(end, TextAreaRows), BlankRow);
+  std::fill(slots, slots + std::max(end - TextAreaRows, 0), BlankRow);
+  top_ = end % TextAreaRows;
   scrollCount_ += rows;
   pendingScroll_ = std::min(pendingScroll_ + moved, TextAreaRows);
   const std::uint32_t cameIn = TextAreaBits & ~(TextAreaBits >> moved);
