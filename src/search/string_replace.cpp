@@ -22,13 +22,12 @@ Text AskOldText(Editor& editor) {
   }
 }
 
-// The line with `newText` in place of the `oldLength` characters from `position` on.
-Text Replaced(const Text& line, std::size_t position, std::size_t oldLength, const Text& newText) {
+// Puts `newText` in place of the `oldLength` characters of the line from `position` on. The
+// line is changed where it stands rather than built anew for each occurrence, which on a long
+// line of many occurrences was most of the work.
+void Replace(Text& line, std::size_t position, std::size_t oldLength, const Text& newText) {
   if (line.size() - oldLength + newText.size() > MaxTextLength) Fail(ErrorCode::IllegalArgument);
-  Text joined = line.substr(0, position - 1);
-  joined += newText;
-  joined += line.substr(position - 1 + oldLength);
-  return joined;
+  line.replace(position - 1, oldLength, newText);
 }
 
 }  // namespace
@@ -57,8 +56,8 @@ Continuation ReplaceString(Editor& editor) {
           continue;
         }
       }
-      line = At(ErrorLocation::ReplaceJoin,
-                [&] { return Replaced(line, matchPosition, oldText.size(), newText); });
+      At(ErrorLocation::ReplaceJoin,
+         [&] { Replace(line, matchPosition, oldText.size(), newText); });
       if (!askEachChange) ShowNumberedLine(editor);
       matchPosition = matchPosition + newText.size() - 1;
     }
