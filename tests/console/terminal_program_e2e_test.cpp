@@ -100,6 +100,9 @@ TEST(TerminalInputProgram, BytesThatAreNoCharacterChangeNothing) {
     tmux.Press("Enter");
     ASSERT_TRUE(tmux.WaitForText("3] ") && tmux.WaitForText("xyz"));
     tmux.Type("/");
+    // Leaving the list drops a key typed ahead: the next one waits for the prompt.
+    ASSERT_TRUE(tmux.WaitFor([](const Rows& rows) { return EndsWith(rows, "Command :"); },
+                             "the prompt after the list"));
     EXPECT_TRUE(LeaveProgram(tmux));
   }
 }
