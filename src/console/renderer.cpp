@@ -14,17 +14,26 @@ constexpr std::string_view Notice = "QP needs an 80x25 terminal";
 
 constexpr int ControlCost = 2;  // of a byte of a control sequence; a rewritten cell's byte: 1
 
+// The first of `shown` rows or columns out of `all` that keeps `position` in sight, as near
+// to `first` as it can be.
+int Following(int first, int position, int shown, int all) {
+  if (shown <= 0) return 1;
+  return std::clamp(std::clamp(first, position - shown + 1, position), 1, all - shown + 1);
+}
+
 }  // namespace
 
-View ViewOf(int height, int width) {
+View ViewOf(int height, int width, int cursorRow, int cursorColumn, const View& former) {
   View view;
   view.height = height;
   view.width = width;
   const bool fits = height >= Screen::Rows && width >= Screen::Columns;
-  // A small terminal shows what fits; its last row says why the rest is missing.
+  // A small terminal's last row says why the rest is missing.
   view.notice = !fits && height > 0 && width > 0;
   view.rows = std::max(0, std::min(height, Screen::Rows) - (fits ? 0 : 1));
   view.columns = std::max(0, std::min(width, Screen::Columns));
+  view.top = Following(former.top, cursorRow, view.rows, Screen::Rows);
+  view.left = Following(former.left, cursorColumn, view.columns, Screen::Columns);
   return view;
 }
 
@@ -65,18 +74,20 @@ Renderer::Renderer(const TerminfoEntry& entry, const Glyphs& glyphs)
       autoMargins_(entry.Flag("am")),
       delayedWrap_(entry.Flag("xenl")) {}
 
-void Renderer::Render(const Screen& screen, const View& view, std::string& out) {
+void Renderer::Render(const Screen& screen, const View& view, bool placeCursor, std::string& out) {
   if (view.height <= 0 || view.width <= 0) return;
-  Cells wanted;
-  for (int row = 0; row < view.rows; ++row)
-    wanted[row] = screen.RowCells(row + 1);
+  Cells wanted{};
+  for (int row = 0; row < view.rows; ++row) {
+    const Screen::RowOfCells& cells = screen.RowCells(view.top + row);
+    std::copy_n(cells.begin() + (view.left - 1), view.columns, wanted[row].begin());
+  }
   if (view.notice) {
     wanted[view.rows].fill(Screen::Blank);
     std::copy(Notice.begin(), Notice.end(), wanted[view.rows].begin());
   }
 
   const auto complete = [&](Draft draft) {
-    Complete(draft, wanted, screen, view);
+    Complete(draft, wanted, screen, view, placeCursor);
     return draft;
   };
   Draft best = complete(known_ ? Draft{shown_, cursor_, {}} : Cleared());
@@ -145,12 +156,14 @@ Renderer::Draft Renderer::ScrolledRegion(int rows, const View& view) const {
   return draft;
 }
 
-void Renderer::Complete(Draft& draft, const Cells& wanted, const Screen& screen,
-                        const View& view) const {
+void Renderer::Complete(Draft& draft, const Cells& wanted, const Screen& screen, const View& view,
+                        bool placeCursor) const {
   for (int row = 0; row < view.rows + (view.notice ? 1 : 0); ++row)
     DrawRow(draft, view, row, wanted[row]);
-  const int row = std::clamp(screen.CursorRow(), 1, std::max(view.rows, 1)) - 1;
-  const int column = std::min(screen.CursorColumn(), view.columns) - 1;
+  if (!placeCursor) return;
+  // Within the view, but for a terminal of one row, which shows no more than its notice.
+  const int row = std::clamp(screen.CursorRow() - view.top, 0, std::max(view.rows - 1, 0));
+  const int column = screen.CursorColumn() - view.left;
   draft.bytes += Moves(draft, view, row, column, false);
   draft.cursor = {Where::Known, row, column};
 }

@@ -1,6 +1,7 @@
 // What the terminal shows, and the bytes that bring it up to date with the screen model.
 //
-//   View       the part of the 80x25 console a terminal of some size shows, from its top left
+//   View       the part of the 80x25 console a terminal of some size shows, from its top left;
+//   ViewOf     a smaller terminal's view follows the cursor
 //   Renderer   keeps a copy of the terminal's cells and of where its cursor is
 //     Render   appends to a buffer the fewest bytes it finds that make the terminal show the
 //              model: the terminal's own scrolling where the model scrolled (a scroll region
@@ -27,21 +28,26 @@ using Glyphs = std::array<std::string, 256>;
 struct View {
   int height = 0;       // the terminal's rows
   int width = 0;        // the terminal's columns
-  int rows = 0;         // console rows shown, 0-25, from row 1 on
-  int columns = 0;      // console columns shown, 0-80, from column 1 on
-  bool notice = false;  // the terminal's row below them says that it is too small
+  int rows = 0;         // console rows shown, 0-25
+  int columns = 0;      // console columns shown, 0-80
+  int top = 1;          // the console row at the terminal's top, 1-25
+  int left = 1;         // the console column at the terminal's left, 1-80
+  bool notice = false;  // the terminal's row below the rows shown says that it is too small
 
   bool Fits() const { return rows == Screen::Rows && columns == Screen::Columns; }
 };
 
-// The view of a terminal of `height` rows and `width` columns.
-View ViewOf(int height, int width);
+// The view of a terminal of `height` rows and `width` columns. A terminal smaller than the
+// console shows the part that holds the cursor (row and column, both from 1), moved no
+// further from where the former view showed it than it must be.
+View ViewOf(int height, int width, int cursorRow, int cursorColumn, const View& former);
 
 class Renderer {
  public:
   Renderer(const TerminfoEntry& entry, const Glyphs& glyphs);
 
-  void Render(const Screen& screen, const View& view, std::string& out);
+  // `placeCursor`: false while the cursor is hidden, when where it stands does not matter.
+  void Render(const Screen& screen, const View& view, bool placeCursor, std::string& out);
   void Forget() { known_ = false; }
 
  private:
@@ -70,7 +76,8 @@ class Renderer {
   Draft Cleared() const;
   Draft ScrolledWhole(int rows, const View& view) const;
   Draft ScrolledRegion(int rows, const View& view) const;
-  void Complete(Draft& draft, const Cells& wanted, const Screen& screen, const View& view) const;
+  void Complete(Draft& draft, const Cells& wanted, const Screen& screen, const View& view,
+                bool placeCursor) const;
   void DrawRow(Draft& draft, const View& view, int row, const Screen::RowOfCells& wanted) const;
   void DrawCells(Draft& draft, const View& view, int row, const Screen::RowOfCells& wanted,
                  int from, int to) const;

@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,7 +13,6 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <string_view>
 #include <vector>
@@ -29,6 +29,10 @@ constexpr std::chrono::milliseconds EscapeWait{25};
 // One read takes what a terminal's input buffer holds.
 constexpr std::size_t ReadSize = 4096;
 
+// The shapes of the cursor that the Ss capability sets (those of DECSCUSR).
+constexpr int BlockCursor = 2;
+constexpr int BarCursor = 6;
+
 // Terminal types whose keys other terminals send too, whatever TERM says: xterm's function
 // keys, keypad and Ctrl-End, tmux's Home and End, and those of rxvt and the Linux console.
 // Their entries are read the first time a sequence arrives that the terminal's own lacks.
@@ -38,19 +42,23 @@ constexpr const char* AliasTypes[] = {"xterm", "tmux", "rxvt", "linux"};
 // the terminal, kept where a signal handler reaches it through async-signal-safe calls.
 struct Restoring {
   int inputFd = -1;
-  bool hasModes = false;  // the input is a terminal whose modes were changed
-  termios modes{};        // the modes it was found in
+  bool hasModes = false;  // the modes were read, and are changed
+  termios modes{};        // the modes the terminal was found in
   int outputFd = -1;
   std::array<char, 512> leave{};  // the bytes that leave full-screen mode
   std::size_t leaveLength = 0;
 };
 Restoring restoring;
-volatile std::sig_atomic_t armed = 0;    // a terminal is open and changed
-volatile std::sig_atomic_t resized = 0;  // SIGWINCH came since the size was last taken
+volatile std::sig_atomic_t armed = 0;      // a terminal is open and changed
+volatile std::sig_atomic_t resized = 0;    // SIGWINCH came since the size was last taken
+volatile std::sig_atomic_t stopAsked = 0;  // SIGTSTP came: the program is to suspend itself
+volatile std::sig_atomic_t continued = 0;  // SIGCONT came: the terminal is to be taken back
 
 constexpr std::array FatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 std::array<struct sigaction, FatalSignals.size()> formerFatalActions;
-struct sigaction formerResizeAction;
+// Signals whose handlers only note them, as the ending signals' do (ending.cpp).
+constexpr std::array NotedSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+std::array<struct sigaction, NotedSignals.size()> formerNotedActions;
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -85,8 +93,18 @@ extern "C" void LeaveAtExit() {
   LeaveFullScreen();
 }
 
-extern "C" void NoteResize(int) {
-  resized = 1;
+extern "C" void NoteSignal(int number) {
+  if (number == SIGWINCH) resized = 1;
+  if (number == SIGTSTP) stopAsked = 1;
+  if (number == SIGCONT) continued = 1;
+}
+
+// Milliseconds of a clock that costs next to nothing to read, for what is done millions of
+// times; its steps of a few milliseconds do not matter there.
+long CoarseMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1'000'000L;
 }
 
 bool LocaleIsUtf8() {
@@ -107,17 +125,22 @@ void PrepareGlyphs(bool unicode, Glyphs& glyphs) {
   }
 }
 
-// Raw mode: every byte as it is typed, nothing echoed or turned into a signal (Ctrl-C is a
-// key); a read returns at once with what has arrived, the waiting is done with poll.
-void EnterRawMode(int fd) {
+// The modes the terminal is in, to be restored on the way out.
+void TakeModes(int fd) {
   restoring.inputFd = fd;
   restoring.hasModes = tcgetattr(fd, &restoring.modes) == 0;
+}
+
+// Raw mode: every byte as it is typed, nothing echoed or turned into a signal (Ctrl-C and
+// the suspend key are keys); a read returns at once with what has arrived, the waiting is
+// done with poll.
+void EnterRawMode() {
   if (!restoring.hasModes) return;
   termios raw = restoring.modes;
   cfmakeraw(&raw);
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(fd, TCSADRAIN, &raw);
+  tcsetattr(restoring.inputFd, TCSADRAIN, &raw);
 }
 
 void CatchSignals() {
@@ -128,15 +151,17 @@ void CatchSignals() {
   action.sa_handler = LeaveOnFatalSignal;
   for (std::size_t i = 0; i < FatalSignals.size(); ++i)
     sigaction(FatalSignals[i], &action, &formerFatalActions[i]);
-  // No SA_RESTART: a wait for a key is cut short, and the new size is shown at once.
-  action.sa_handler = NoteResize;
-  sigaction(SIGWINCH, &action, &formerResizeAction);
+  // No SA_RESTART: a wait for a key is cut short, and the signal is dealt with at once.
+  action.sa_handler = NoteSignal;
+  for (std::size_t i = 0; i < NotedSignals.size(); ++i)
+    sigaction(NotedSignals[i], &action, &formerNotedActions[i]);
 }
 
 void ReleaseSignals() {
   for (std::size_t i = 0; i < FatalSignals.size(); ++i)
     sigaction(FatalSignals[i], &formerFatalActions[i], nullptr);
-  sigaction(SIGWINCH, &formerResizeAction, nullptr);
+  for (std::size_t i = 0; i < NotedSignals.size(); ++i)
+    sigaction(NotedSignals[i], &formerNotedActions[i], nullptr);
 }
 
 }  // namespace
@@ -150,11 +175,18 @@ Terminal::Terminal(const TerminalOptions& options)
   unicode_ = LocaleIsUtf8();
   inputFd_ = fileno(options.input ? options.input : stdin);
   outputFd_ = fileno(output_);
+  const char* type = options.type ? options.type : std::getenv("TERM");
+  const std::string typeName = type ? type : "(none)";
   entry_ = TerminfoEntry::Read(options.type, outputFd_);
-  if (!entry_) {
-    const char* type = options.type ? options.type : std::getenv("TERM");
-    throw TerminalError(std::string("cannot use the terminal of type ") + (type ? type : "(none)"));
-  }
+  if (!entry_) throw TerminalError("cannot use the terminal of type " + typeName);
+  if (!isatty(inputFd_)) throw TerminalError("standard input is not a terminal");
+  if (!isatty(outputFd_)) throw TerminalError("standard output is not a terminal");
+  // A full-screen editor on a terminal that can do neither would print its screens one after
+  // the other, unreadable.
+  if (entry_->Control("cup", 0, 0).empty() || entry_->Control("clear").empty())
+    throw TerminalError("the terminal of type " + typeName +
+                        " cannot place the cursor or clear the screen");
+  shapes_ = !entry_->Control("Ss", BlockCursor).empty() && !entry_->Control("Se").empty();
   PrepareGlyphs(unicode_, glyphs_);
   renderer_ = std::make_unique<Renderer>(*entry_, glyphs_);
   LearnKeys(decoder_, *entry_);
@@ -165,11 +197,13 @@ Terminal::Terminal(const TerminalOptions& options)
 
   restoring.outputFd = outputFd_;
   restoring.leaveLength = 0;
-  EnterRawMode(inputFd_);
+  TakeModes(inputFd_);
+  EnterRawMode();
   CatchSignals();
   armed = 1;
   open_ = true;
   TakeSize();
+  quietSince_ = CoarseMilliseconds();
 }
 
 Terminal::~Terminal() {
@@ -186,15 +220,17 @@ void Terminal::TakeSize() {
     height = size.ws_row;
     width = size.ws_col;
   }
-  view_ = ViewOf(height, width);
+  height_ = height;
+  width_ = width;
   if (entered_) PrepareLeaving();
 }
 
-// Full-screen mode is left from the bottom row, so that the shell goes on below.
+// Full-screen mode is left from the bottom row, so that the shell goes on below, with the
+// cursor as the terminal's own.
 void Terminal::PrepareLeaving() {
-  const std::string leave = entry_->Control("cup", std::max(view_.height - 1, 0), 0) +
-                            entry_->Control("cnorm") + entry_->Control("rmkx") +
-                            entry_->Control("rmcup");
+  const std::string leave = entry_->Control("cup", std::max(height_ - 1, 0), 0) +
+                            (shapes_ ? entry_->Control("Se") : "") + entry_->Control("cnorm") +
+                            entry_->Control("rmkx") + entry_->Control("rmcup");
   restoring.leaveLength = 0;
   if (leave.size() > restoring.leave.size()) return;
   std::copy(leave.begin(), leave.end(), restoring.leave.begin());
@@ -214,16 +250,30 @@ bool Terminal::EscapeWaitOver() const {
   return decoder_.StartsWithEscape() && Clock::now() - arrival_ >= EscapeWait;
 }
 
-// The next key of what has arrived; what has arrived is read only when it holds no key.
-Key Terminal::TakeKey() {
+// The next key of what has arrived. The terminal's suspend key suspends the program, as the
+// terminal's own line editing would.
+Key Terminal::Decoded() {
   Key key = decoder_.Next(EscapeWaitOver());
-  if (key.empty() && ReadInput()) key = decoder_.Next(EscapeWaitOver());
+  const cc_t suspendKey = restoring.modes.c_cc[VSUSP];
+  if (restoring.hasModes && suspendKey != _POSIX_VDISABLE && key == Key(1, CharOf(suspendKey))) {
+    Suspend();
+    return {};
+  }
+  return key;
+}
+
+// What has arrived is read only when it holds no key.
+Key Terminal::TakeKey() {
+  Key key = Decoded();
+  if (key.empty() && ReadInput()) key = Decoded();
   return key;
 }
 
 Key Terminal::Poll() {
   if (!open_) return {};
+  Suspended();
   if (next_.empty()) next_ = TakeKey();
+  if (!next_.empty()) quietSince_ = CoarseMilliseconds();
   return std::exchange(next_, Key{});
 }
 
@@ -233,7 +283,9 @@ void Terminal::AwaitKey(Screen& screen, std::chrono::milliseconds patience) {
   // Typed-ahead keys are handled before anything is shown: the screen they lead to is the one
   // worth drawing.
   if (!next_.empty()) return;
-  Show(screen);
+  // A wait with a time limit is a beat of a flickering marker.
+  const bool marker = patience.count() >= 0;
+  Show(screen, marker);
   const Clock::time_point deadline = Clock::now() + patience;
   for (;;) {
     int wait = -1;
@@ -248,17 +300,17 @@ void Terminal::AwaitKey(Screen& screen, std::chrono::milliseconds patience) {
       const int escape = static_cast<int>(std::max<long>(left.count(), 0));
       wait = wait < 0 ? escape : std::min(wait, escape);
     }
-    // An ending signal or a resize cuts the wait short.
+    // An ending signal, a resize, a suspension or a return from one cuts the wait short.
     pollfd input{inputFd_, POLLIN, 0};
     const int ready = ::poll(&input, 1, wait);
     if (EndingSignal() != 0) return;
-    if (resized) Show(screen);
+    if (Suspended() || resized) Show(screen, marker);
     const bool read = ready > 0 && ReadInput();
-    next_ = decoder_.Next(EscapeWaitOver());
+    next_ = Decoded();
     if (!next_.empty()) return;
-    // Hung up, or readable with nothing to read (the end of a file or pipe given as input):
-    // the terminal is gone, and every wait would wake at once for ever. The program ends as
-    // when the terminal says so with a hang-up.
+    if (!entered_) Show(screen, marker);  // the suspend key came
+    // Hung up, or readable with nothing to read: the terminal is gone, and every wait would
+    // wake at once for ever. The program ends as when the terminal says so with a hang-up.
     if (ready > 0 && ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || !read)) {
       std::raise(SIGHUP);
       return;
@@ -266,7 +318,50 @@ void Terminal::AwaitKey(Screen& screen, std::chrono::milliseconds patience) {
   }
 }
 
-void Terminal::Show(Screen& screen) {
+// Long work shows its progress, and the screen it has come to after a suspension.
+void Terminal::KeepShowing(Screen& screen) {
+  if (!open_) return;
+  if (Suspended() || resized || CoarseMilliseconds() - quietSince_ >= ShowEvery.count())
+    Show(screen);
+}
+
+// Suspends the program when SIGTSTP asked for it, and takes the terminal back when SIGCONT
+// says that it was stopped from outside. True when the screen is to be drawn anew.
+bool Terminal::Suspended() {
+  if (stopAsked) {
+    Suspend();
+    return true;
+  }
+  if (!continued) return false;
+  continued = 0;
+  // The shell may have set its own modes meanwhile; those the terminal was found in stay.
+  EnterRawMode();
+  entered_ = false;
+  return true;
+}
+
+// The terminal is restored and the program stopped, as terminal programs are; once it is
+// continued, the terminal is taken again in the modes the shell hands back, and everything
+// is drawn anew.
+void Terminal::Suspend() {
+  LeaveFullScreen();
+  struct sigaction stopping {};
+  stopping.sa_handler = SIG_DFL;
+  sigemptyset(&stopping.sa_mask);
+  struct sigaction noting {};
+  sigaction(SIGTSTP, &stopping, &noting);
+  stopAsked = 0;
+  std::raise(SIGTSTP);  // the program stops here until SIGCONT
+  sigaction(SIGTSTP, &noting, nullptr);
+  continued = 0;
+  TakeModes(inputFd_);
+  EnterRawMode();
+  armed = 1;
+  entered_ = false;
+  resized = 1;  // the terminal may have changed size meanwhile
+}
+
+void Terminal::Show(Screen& screen, bool hideCursor) {
   if (!open_) return;
   update_.clear();
   if (resized) {
@@ -277,19 +372,40 @@ void Terminal::Show(Screen& screen) {
     update_ += entry_->Control("smcup");
     update_ += entry_->Control("smkx");
     entered_ = true;
+    lookShown_ = false;
+    renderer_->Forget();
     PrepareLeaving();
   }
-  renderer_->Render(screen, view_, update_);
-  if (!shapeShown_ || screen.Shape() != shape_) {
-    update_ += entry_->Control(screen.Shape() == CursorShape::Insert ? "cvvis" : "cnorm");
-    shape_ = screen.Shape();
-    shapeShown_ = true;
-  }
+  view_ = ViewOf(height_, width_, screen.CursorRow(), screen.CursorColumn(), view_);
+  // A hidden cursor goes before the drawing, so that it is not seen on its way; one shown
+  // again comes after it, where the cursor stands.
+  const bool hidden = hideCursor && !entry_->Control("civis").empty();
+  const Look look = hidden                                  ? Look::Hidden
+                    : screen.Shape() == CursorShape::Insert ? Look::Insert
+                                                            : Look::Overwrite;
+  const bool lookChanges = !lookShown_ || look != look_;
+  if (hidden && lookChanges) update_ += LookSequence(look);
+  renderer_->Render(screen, view_, !hidden, update_);
+  if (!hidden && lookChanges) update_ += LookSequence(look);
+  look_ = look;
+  lookShown_ = true;
   // A burst of beeps rings once: the terminal would queue every one of them.
   if (const Sounds sounds = screen.TakeSounds(); sounds.beeps + sounds.twoToneBeeps > 0)
     update_ += entry_->Control("bel");
   WriteAll(outputFd_, update_);
   screen.MarkShown();
+  quietSince_ = CoarseMilliseconds();
+}
+
+// Where the entry can set the cursor's shape, inserting shows a bar and overwriting a block;
+// elsewhere inserting shows the cursor very visible, overwriting as usual.
+std::string Terminal::LookSequence(Look look) const {
+  if (look == Look::Hidden) return entry_->Control("civis");
+  const bool inserting = look == Look::Insert;
+  if (!shapes_) return entry_->Control(inserting ? "cvvis" : "cnorm");
+  const std::string visible =
+      !lookShown_ || look_ == Look::Hidden ? entry_->Control("cnorm") : std::string();
+  return visible + entry_->Control("Ss", inserting ? BarCursor : BlockCursor);
 }
 
 void Terminal::Close() {

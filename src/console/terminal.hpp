@@ -1,13 +1,18 @@
 // The real terminal behind the console, driven through its terminfo entry: the keyboard as a
 // KeySource, and the screen model mirrored at the terminal's top left.
 //
-//   Terminal        takes the user's locale and the terminal's raw mode; the destructor leaves
+//   Terminal        takes the user's locale and the terminal's raw mode; the destructor leaves.
+//                   Refuses input or output that is no terminal, and a terminal that cannot
+//                   place the cursor or clear the screen
 //   Poll, AwaitKey  the KeySource: keys in PC form, typed-ahead keys kept in order
+//   KeepShowing     shows the screen during long work, every ShowEvery
 //   Show            brings the terminal up to date with the model in one write; AwaitKey calls it
 //   ShowsGlyphs     false when the locale cannot show the glyphs and ASCII stands in
 //   CloseShowing    leaves full-screen mode and prints the last screen, so it stays in view
 //
-// Only one terminal can be open at a time.
+// The terminal's suspend key (Ctrl-Z) and SIGTSTP suspend the program with the terminal
+// restored; after SIGCONT the screen is drawn again, as after an outside SIGSTOP. Only one
+// terminal can be open at a time.
 #pragma once
 
 #include <chrono>
@@ -24,6 +29,9 @@
 namespace qp {
 
 class TerminfoEntry;
+
+// How often long work brings the terminal up to date, at the least.
+inline constexpr std::chrono::milliseconds ShowEvery{200};
 
 // Where the terminal is; the defaults are the process's own standard streams and $TERM.
 struct TerminalOptions {
@@ -47,10 +55,12 @@ class Terminal final : public KeySource {
 
   Key Poll() override;
   void AwaitKey(Screen& screen, std::chrono::milliseconds patience) override;
+  void KeepShowing(Screen& screen) override;
 
   // Marks the model as shown: what changed is sent, the terminal scrolling where the model
-  // did, the cursor is placed and pending sounds ring once.
-  void Show(Screen& screen);
+  // did, the cursor is placed and pending sounds ring once. `hideCursor`: for the beat of a
+  // flickering marker, where a terminal that can hide its cursor does so.
+  void Show(Screen& screen, bool hideCursor = false);
 
   bool ShowsGlyphs() const { return unicode_; }
 
@@ -62,12 +72,17 @@ class Terminal final : public KeySource {
 
  private:
   using Clock = std::chrono::steady_clock;
+  enum class Look { Hidden, Overwrite, Insert };  // of the terminal's cursor
 
+  Key Decoded();
   Key TakeKey();
   bool ReadInput();
   bool EscapeWaitOver() const;
+  bool Suspended();
+  void Suspend();
   void TakeSize();
   void PrepareLeaving();
+  std::string LookSequence(Look look) const;
 
   std::unique_ptr<TerminfoEntry> entry_;
   Glyphs glyphs_;
@@ -79,11 +94,15 @@ class Terminal final : public KeySource {
   bool open_ = false;          // between the constructor and Close
   bool unicode_ = true;        // the glyphs are shown, not their ASCII stand-ins
   bool entered_ = false;       // full-screen mode's sequences are sent
-  bool shapeShown_ = false;    // the terminal's cursor has shape_
-  CursorShape shape_{};        // the cursor's shape on the terminal, once shapeShown_
-  View view_;                  // what the terminal's size shows of the console
+  bool shapes_ = false;        // the entry sets the cursor's shape (Ss) and resets it (Se)
+  bool lookShown_ = false;     // the terminal's cursor has look_
+  Look look_{};                // the cursor's look on the terminal, once lookShown_
+  int height_ = 0;             // the terminal's rows
+  int width_ = 0;              // the terminal's columns
+  View view_;                  // the part of the console the terminal shows
   Key next_;                   // decoded, not yet polled
   Clock::time_point arrival_;  // when input last arrived, for the wait after Esc
+  long quietSince_ = 0;        // ms of a coarse clock: the screen shown or a key taken last
   std::string update_;         // the bytes of one Show, sent in one write
 };
 
