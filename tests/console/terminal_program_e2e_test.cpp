@@ -13,7 +13,9 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "console/console.hpp"
 #include "console/cp437.hpp"
 #include "console/terminfo.hpp"
 #include "support/expected_rows.hpp"
@@ -31,6 +33,10 @@ bool EndsWith(const Rows& rows, std::string_view text) {
   const auto last =
       std::find_if(rows.rbegin(), rows.rend(), [](const std::string& row) { return !row.empty(); });
   return last != rows.rend() && last->ends_with(text);
+}
+
+bool HasRow(const Rows& rows, std::string_view row) {
+  return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
 
 bool Shows(const Rows& rows, std::string_view text) {
@@ -122,11 +128,8 @@ TEST(TerminalInputProgram, ACharacterSplitAcrossReadsIsTypedOnce) {
   ASSERT_TRUE(tmux.WaitForText(StatusLine(1, 1)));
   tmux.Type("L1");
   tmux.Press("Enter");
-  EXPECT_TRUE(tmux.WaitFor(
-      [](const Rows& rows) {
-        return std::find(rows.begin(), rows.end(), "[  1] ▌▒") != rows.end();
-      },
-      "line 1 holding one ▒"));
+  EXPECT_TRUE(tmux.WaitFor([](const Rows& rows) { return HasRow(rows, "[  1] ▌▒"); },
+                           "line 1 holding one ▒"));
 }
 
 TEST(TerminalInputProgram, APasteOfHalfAMegabyteOfGlyphsFillsTheText) {
@@ -151,6 +154,191 @@ TEST(TerminalInputProgram, APasteOfHalfAMegabyteOfGlyphsFillsTheText) {
       },
       "the help after the text is full", std::chrono::seconds(30)));
   EXPECT_TRUE(LeaveProgram(tmux));
+}
+
+// Refused before anything is written: only the reason shows, and the status is 1.
+TEST(TerminalRefusalProgram, WhatIsNoUsableTerminalIsRefused) {
+  const struct {
+    const char* name;
+    std::string term;
+    std::vector<std::string> command;
+    std::string reason;
+  } cases[] = {
+      {"TERM=dumb",
+       "dumb",
+       {QP_PROGRAM},
+       "qp: the terminal of type dumb cannot place the cursor or clear the screen"},
+      {"a pipe as input",
+       "tmux-256color",
+       {"sh", "-c", "echo x | \"$0\"", QP_PROGRAM},
+       "qp: standard input is not a terminal"},
+      {"a file as output",
+       "tmux-256color",
+       {"sh", "-c", "\"$0\" > output; status=$?; cat output; exit $status", QP_PROGRAM},
+       "qp: standard output is not a terminal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory folder;
+    TmuxOptions options = InDirectory(folder.path());
+    options.term = c.term;
+    Tmux tmux(c.command, options);
+    EXPECT_EQ(tmux.ExitStatus(), 1);
+    // Besides the reason, only tmux's word that the command has ended.
+    Rows written;
+    for (const std::string& row : tmux.CaptureWithHistory())
+      if (!row.empty() && !row.starts_with("Pane is dead")) written.push_back(row);
+    EXPECT_EQ(written, Rows{c.reason});
+  }
+}
+
+// Whether the pane shows `before`, its cursor where it was.
+::testing::AssertionResult ShowsAgain(Tmux& tmux, const Rows& before, std::pair<int, int> cursor) {
+  return tmux.WaitFor([&](const Rows& rows) { return rows == before && tmux.CursorAt() == cursor; },
+                      "the screen as it was:\n" + Dump(before));
+}
+
+// The terminal's suspend key, or SIGTSTP from outside, gives the terminal back to a shell
+// with job control, in the modes it had; fg brings the screen back as it was, and the
+// dialogue goes on where it stood.
+TEST(TerminalSuspensionProgram, SuspendedAndBroughtBackTheScreenIsAsItWas) {
+  for (const bool key : {true, false}) {
+    SCOPED_TRACE(key ? "Ctrl-Z" : "SIGTSTP");
+    TemporaryDirectory folder;
+    TmuxOptions options = InDirectory(folder.path());
+    options.environment = {"PS1=$ "};
+    Tmux tmux({"bash", "--norc", "--noprofile", "-i"}, options);
+    ASSERT_TRUE(tmux.WaitForText("$"));
+    tmux.Type(QP_PROGRAM);
+    tmux.Press("Enter");
+    ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+    tmux.Type("ab");
+    ASSERT_TRUE(tmux.WaitForText(FirstQuestion + " ab"));
+    const Rows before = tmux.Capture();
+    const std::pair<int, int> cursor = tmux.CursorAt();
+
+    if (key) {
+      tmux.Press("C-z");
+    } else {
+      int program = 0;  // the shell's child
+      std::ifstream(std::string("/proc/") + std::to_string(tmux.CommandPid()) + "/task/" +
+                    std::to_string(tmux.CommandPid()) + "/children") >>
+          program;
+      ASSERT_GT(program, 0);
+      kill(program, SIGTSTP);
+    }
+    ASSERT_TRUE(tmux.WaitForText("Stopped"));
+    tmux.Type("stty -a | grep -o -- '-*icanon'");
+    tmux.Press("Enter");
+    EXPECT_TRUE(tmux.WaitFor([](const Rows& rows) { return HasRow(rows, "icanon"); },
+                             "the shell's line editing back"));
+    tmux.Type("fg");
+    tmux.Press("Enter");
+    ASSERT_TRUE(ShowsAgain(tmux, before, cursor));
+    tmux.Type("c");
+    EXPECT_TRUE(tmux.WaitForText(FirstQuestion + " abc"));
+  }
+}
+
+// SIGSTOP cannot be caught: once continued, the program draws everything again, whatever the
+// terminal was made to show meanwhile.
+TEST(TerminalSuspensionProgram, ContinuedAfterAnOutsideStopTheScreenIsDrawnAgain) {
+  TemporaryDirectory drive;
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+  tmux.Type("ab");
+  ASSERT_TRUE(tmux.WaitForText(FirstQuestion + " ab"));
+  const Rows before = tmux.Capture();
+  const std::pair<int, int> cursor = tmux.CursorAt();
+  kill(tmux.CommandPid(), SIGSTOP);
+  tmux.ResetTerminal();
+  ASSERT_TRUE(tmux.WaitFor([](const Rows& rows) { return !Shows(rows, FirstQuestion); },
+                           "the pane cleared"));
+  kill(tmux.CommandPid(), SIGCONT);
+  ASSERT_TRUE(ShowsAgain(tmux, before, cursor));
+  tmux.Type("c");
+  EXPECT_TRUE(tmux.WaitForText(FirstQuestion + " abc"));
+}
+
+// The row being typed on, and the cursor within it, stay in view of a small terminal: through
+// the load dialogue, the list view and an edit. Grown back, it shows the whole console.
+TEST(TerminalViewProgram, ASmallTerminalFollowsTheCursor) {
+  TemporaryDirectory drive;
+  std::string text;
+  for (int n = 1; n <= 30; ++n)
+    text += "line " + std::to_string(n) + " " + std::string(70, 'a' + n % 26) + "\r\n";
+  drive.Write("LONGNAME.TXT", text + "\x1a");
+  TmuxOptions options = InDirectory(drive.path());
+  options.columns = 60;
+  options.rows = 15;
+  Tmux tmux({QP_PROGRAM}, options);
+  // The pane's row of the cursor, what is left of the cursor on it, and the notice.
+  const auto typed = [&tmux](std::string_view text) {
+    return [&tmux, text](const Rows& rows) {
+      const auto [row, column] = tmux.CursorAt();
+      if (rows.size() != 15 || rows[14] != "QP needs an 80x25 terminal") return false;
+      if (row > 14 || column > 60) return false;
+      return Cells(rows[row - 1], 60).substr(0, column - 1).ends_with(Cells(text, 0));
+    };
+  };
+  ASSERT_TRUE(tmux.WaitFor(typed("NEW file : "), "the file prompt at the cursor"));
+  tmux.Type("LONGNAME.TXT");
+  ASSERT_TRUE(tmux.WaitFor(typed("file : LONGNAME.TXT"), "the name typed past column 60"));
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitFor(typed("Command : "), "the command prompt"));
+  tmux.Type("L1");
+  tmux.Press("Enter");
+  tmux.Press("PgDn");
+  ASSERT_TRUE(
+      tmux.WaitFor([&](const Rows& rows) { return typed("")(rows) && Shows(rows, "line 21 "); },
+                   "the list at the bottom of the console"));
+  tmux.Type("/");
+  ASSERT_TRUE(tmux.WaitFor(typed("Command : "), "the prompt again"));
+  // The intraline editor's marker is its cursor; the terminal's is hidden meanwhile.
+  const auto editRow = [](std::string_view text) {
+    return [text](const Rows& rows) {
+      return rows.size() == 15 && rows[14] == "QP needs an 80x25 terminal" &&
+             rows[13].find(text) != std::string::npos;
+    };
+  };
+  tmux.Type("E30");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitFor(editRow("->▌"), "the edit row"));
+  tmux.Type("70 ");
+  ASSERT_TRUE(tmux.WaitFor(editRow(std::string(50, 'e')), "the line copied past column 60"));
+
+  tmux.Resize(80, 25);
+  ASSERT_TRUE(tmux.WaitFor(
+      [](const Rows& rows) {
+        return rows.size() == 25 && !Shows(rows, "QP needs") &&
+               Shows(rows, "EDIT->▌line 30 " + std::string(62, 'e'));
+      },
+      "the whole console"));
+}
+
+// A flickering marker is the cursor of its own: the terminal's cursor is hidden meanwhile,
+// and shows again at the next prompt.
+TEST(TerminalViewProgram, TheCursorHidesWhileAMarkerFlickers) {
+  TemporaryDirectory drive;
+  drive.Write("TWO.TXT", "one\r\ntwo\r\n\x1a");
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+  EXPECT_TRUE(tmux.CursorShown());
+  tmux.Type("TWO.TXT");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 2"));
+  tmux.Type("L1");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("LIST: Arrw keys"));
+  for (int beat = 0; beat < 6; ++beat) {
+    std::this_thread::sleep_for(MarkerBeat / 2);
+    EXPECT_FALSE(tmux.CursorShown()) << "beat " << beat;
+  }
+  tmux.Type("/");
+  ASSERT_TRUE(tmux.WaitFor([](const Rows& rows) { return EndsWith(rows, "Command :"); },
+                           "the prompt after the list"));
+  EXPECT_TRUE(
+      tmux.WaitFor([&tmux](const Rows&) { return tmux.CursorShown(); }, "the cursor shown again"));
 }
 
 // The program on a pty of its own, where this side plays the terminal: every byte it writes

@@ -193,6 +193,15 @@ std::pair<int, int> Tmux::CursorAt() const {
   return {row + 1, column + 1};
 }
 
+bool Tmux::CursorShown() const {
+  return Tool({"display-message", "-p", "-t", target_, "#{cursor_flag}"}).starts_with("1");
+}
+
+void Tmux::ResetTerminal() {
+  Tool({"send-keys", "-t", target_, "-R"});
+  Tool({"clear-history", "-t", target_});
+}
+
 ::testing::AssertionResult Tmux::WaitFor(const std::function<bool(const Rows&)>& condition,
                                          std::string_view what,
                                          std::chrono::milliseconds patience) {

@@ -7,7 +7,8 @@
 //   Paste          text of any length, as a terminal pastes it
 //   SendBytes      bytes as they are, whether they make characters or not
 //   Capture        the pane's rows as UTF-8; Cells splits a row into one code point a cell
-//   CursorAt       the cell the pane's cursor is in
+//   CursorAt       the cell the pane's cursor is in; CursorShown whether it is visible
+//   ResetTerminal  resets the pane's terminal, which then shows nothing
 //   WaitFor        polls the pane until a condition holds, failing with the screen after a
 //                  deadline, so that a test never hangs
 //   ExitStatus     the command's exit status once it has ended (the pane stays to be read)
@@ -67,6 +68,8 @@ class Tmux {
   Rows CaptureWithHistory() const;
   // The row and column of the cursor, counted from 1.
   std::pair<int, int> CursorAt() const;
+  bool CursorShown() const;
+  void ResetTerminal();
 
   ::testing::AssertionResult WaitFor(const std::function<bool(const Rows&)>& condition,
                                      std::string_view what,
