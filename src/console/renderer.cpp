@@ -11,6 +11,7 @@ namespace qp {
 namespace {
 
 constexpr std::string_view Notice = "QP needs an 80x25 terminal";
+constexpr std::uint32_t AllRows = (1u << Screen::Rows) - 1;  // as Screen::DirtyRows gives them
 
 constexpr int ControlCost = 2;  // of a byte of a control sequence; a rewritten cell's byte: 1
 
@@ -96,7 +97,8 @@ void Renderer::Render(const Screen& screen, const View& view, bool placeCursor, 
     if (draft.bytes.size() < best.bytes.size()) best = std::move(draft);
   };
   if (known_) {
-    consider(Cleared());
+    // Clearing the screen pays only where every row changed, as after the model's Clear.
+    if (screen.DirtyRows() == AllRows) consider(Cleared());
     // The model's scroll, done by the terminal, leaves only the rows that came in to draw.
     const int scrolled = screen.PendingScroll();
     if (view.Fits() && scrolled > 0 && scrolled < Screen::TextAreaRows) {

@@ -1,5 +1,6 @@
 // The real terminal behind the console, driven through its terminfo entry: the keyboard as a
-// KeySource, and the screen model mirrored at the terminal's top left.
+// KeySource, and the screen model mirrored at the terminal's top left (a smaller terminal
+// shows the part around the cursor).
 //
 //   Terminal        takes the user's locale and the terminal's raw mode; the destructor leaves.
 //                   Refuses input or output that is no terminal, and a terminal that cannot
