@@ -55,6 +55,13 @@ void Renderer::Consider(Choice& best, Choice way) {
   if (way && (!best || way->cost < best->cost)) best = std::move(way);
 }
 
+const std::string& CountedSequence::operator()(int count) const {
+  const auto at = static_cast<std::size_t>(count);
+  if (filled_.size() <= at) filled_.resize(at + 1);
+  if (!filled_[at]) filled_[at] = entry_.Control(name_, count);
+  return *filled_[at];
+}
+
 Renderer::Renderer(const TerminfoEntry& entry, const Glyphs& glyphs)
     : entry_(entry),
       glyphs_(glyphs),
@@ -72,6 +79,13 @@ Renderer::Renderer(const TerminfoEntry& entry, const Glyphs& glyphs)
       insertOne_(entry.Control("ich1")),
       insertModeOn_(entry.Control("smir")),
       insertModeOff_(entry.Control("rmir")),
+      column_(entry, "hpa"),
+      rightBy_(entry, "cuf"),
+      leftBy_(entry, "cub"),
+      downBy_(entry, "cud"),
+      upBy_(entry, "cuu"),
+      scrollUpBy_(entry, "indn"),
+      shortestMove_(entry.Control("cup", 0, 0).size()),
       autoMargins_(entry.Flag("am")),
       delayedWrap_(entry.Flag("xenl")) {}
 
@@ -126,7 +140,7 @@ Renderer::Draft Renderer::Cleared() const {
 // moves too, and is drawn again where it differs. Without a way, the draft stays as it was.
 Renderer::Draft Renderer::ScrolledWhole(int rows, const View& view) const {
   Draft draft{shown_, cursor_, {}};
-  const Choice lines = Repeated(scrollUp_, "indn", rows);
+  const Choice lines = Repeated(scrollUp_, scrollUpBy_, rows);
   if (!lines) return draft;
   const int column = draft.cursor.where == Where::Known ? draft.cursor.column : 0;
   draft.bytes = Moves(draft, view, view.height - 1, column, false) + lines->bytes;
@@ -143,7 +157,7 @@ Renderer::Draft Renderer::ScrolledWhole(int rows, const View& view) const {
 Renderer::Draft Renderer::ScrolledRegion(int rows, const View& view) const {
   Draft draft{shown_, cursor_, {}};
   const std::string region = entry_.Control("csr", 0, Screen::TextAreaRows - 1);
-  const Choice lines = Repeated(scrollUp_, "indn", rows);
+  const Choice lines = Repeated(scrollUp_, scrollUpBy_, rows);
   if (region.empty() || !lines) return draft;
   draft.bytes = region;
   draft.cursor = {};
@@ -264,7 +278,7 @@ std::string Renderer::Moves(const Draft& draft, const View& view, int row, int c
                             bool writing) const {
   const Cursor& from = draft.cursor;
   if (from.where == Where::Known && from.row == row && from.column == column) return "";
-  Choice best = Sequence(entry_.Control("cup", row, column));
+  Choice best;
   if (row == 0 && column == 0) Consider(best, Sequence(home_));
   if (from.where == Where::PastRowEnd && writing && row == from.row + 1)
     Consider(best, Rewritten(draft, row, 0, column));
@@ -275,29 +289,32 @@ std::string Renderer::Moves(const Draft& draft, const View& view, int row, int c
                           Rewritten(draft, row, 0, column)));
   if (from.where == Where::Known) {
     Choice vertical = Way{};
-    if (row > from.row) vertical = Repeated(down_, "cud", row - from.row);
-    if (row < from.row) vertical = Repeated(up_, "cuu", from.row - row);
-    if (vertical && vertical->cost < best->cost)
-      Consider(best, Joined(vertical, Across(draft, row, from.column, column)));
+    if (row > from.row) vertical = Repeated(down_, downBy_, row - from.row);
+    if (row < from.row) vertical = Repeated(up_, upBy_, from.row - row);
+    if (vertical) Consider(best, Joined(vertical, Across(draft, row, from.column, column)));
   }
+  // The move to the cell itself is filled in only where it may be the cheapest.
+  if (!best || best->cost > ControlCost * static_cast<int>(shortestMove_))
+    Consider(best, Sequence(entry_.Control("cup", row, column)));
   return best->bytes;
 }
 
 Renderer::Choice Renderer::Across(const Draft& draft, int row, int from, int to) const {
   if (from == to) return Way{};
   Choice best = to > from ? Rewritten(draft, row, from, to) : std::nullopt;
-  Consider(best, Sequence(entry_.Control("hpa", to)));
+  Consider(best, Sequence(column_(to)));
   if (to > from) {
-    Consider(best, Repeated(right_, "cuf", to - from));
+    Consider(best, Repeated(right_, rightBy_, to - from));
   } else {
-    Consider(best, Repeated(left_, "cub", from - to));
+    Consider(best, Repeated(left_, leftBy_, from - to));
     Consider(best, Joined(Sequence(carriageReturn_), Across(draft, row, 0, to)));
   }
   return best;
 }
 
 // A move of `times` steps: the one-step sequence repeated, or the one with a count.
-Renderer::Choice Renderer::Repeated(const std::string& once, const char* counted, int times) const {
+Renderer::Choice Renderer::Repeated(const std::string& once, const CountedSequence& counted,
+                                    int times) const {
   Choice best;
   if (!once.empty()) {
     std::string repeated;
@@ -305,7 +322,7 @@ Renderer::Choice Renderer::Repeated(const std::string& once, const char* counted
       repeated += once;
     best = Sequence(repeated);
   }
-  Consider(best, Sequence(entry_.Control(counted, times)));
+  Consider(best, Sequence(counted(times)));
   return best;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/screen.hpp"
 
@@ -41,6 +42,20 @@ struct View {
 // console shows the part that holds the cursor (row and column, both from 1), moved no
 // further from where the former view showed it than it must be.
 View ViewOf(int height, int width, int cursorRow, int cursorColumn, const View& former);
+
+// A sequence of the entry with a count, such as a move by n columns, filled in once for each
+// count it is given: the filling takes more than the rest of drawing.
+class CountedSequence {
+ public:
+  CountedSequence(const TerminfoEntry& entry, const char* name) : entry_(entry), name_(name) {}
+  // Empty where the entry lacks the sequence.
+  const std::string& operator()(int count) const;
+
+ private:
+  const TerminfoEntry& entry_;
+  const char* name_;                                        // the capability's terminfo name
+  mutable std::vector<std::optional<std::string>> filled_;  // by count, once filled
+};
 
 class Renderer {
  public:
@@ -88,7 +103,7 @@ class Renderer {
   static Choice Joined(const Choice& first, const Choice& second);
   static void Consider(Choice& best, Choice way);
   Choice Across(const Draft& draft, int row, int from, int to) const;
-  Choice Repeated(const std::string& once, const char* counted, int times) const;
+  Choice Repeated(const std::string& once, const CountedSequence& counted, int times) const;
   Choice Rewritten(const Draft& draft, int row, int from, int to) const;
 
   const TerminfoEntry& entry_;
@@ -96,11 +111,15 @@ class Renderer {
   // The entry's sequences without parameters that the renderer uses; empty where it lacks one.
   std::string clear_, home_, clearToEnd_, carriageReturn_, right_, left_, down_, up_, scrollUp_;
   std::string marginsOff_, marginsOn_, insertOne_, insertModeOn_, insertModeOff_;
-  bool autoMargins_;    // writing the last column moves the cursor on to the next row
-  bool delayedWrap_;    // ... only when the next character comes, so the last cell is safe
-  Cells shown_{};       // what the terminal's rows 0-24 and columns 0-79 show
-  Cursor cursor_;       // where the terminal's cursor is
-  bool known_ = false;  // shown_ and cursor_ are the terminal's
+  // And those with a count.
+  CountedSequence column_, rightBy_, leftBy_, downBy_, upBy_, scrollUpBy_;
+  std::size_t shortestMove_;  // the length of the cursor's move to the top left cell, the
+                              // shortest of the moves to a cell
+  bool autoMargins_;          // writing the last column moves the cursor on to the next row
+  bool delayedWrap_;          // ... only when the next character comes, so the last cell is safe
+  Cells shown_{};             // what the terminal's rows 0-24 and columns 0-79 show
+  Cursor cursor_;             // where the terminal's cursor is
+  bool known_ = false;        // shown_ and cursor_ are the terminal's
 };
 
 }  // namespace qp

@@ -1,5 +1,7 @@
 #include "console/terminfo.hpp"
 
+#include <cstring>
+
 // <term.h> defines macros with everyday names (lines, columns, ...): it comes last, and this is
 // the only file that includes it.
 #include <term.h>
@@ -15,8 +17,10 @@ extern "C" int AppendResolved(int byte) {
   return byte;
 }
 
-// Padding ($<5>) becomes what the terminal's speed and flow control ask for, mostly nothing.
+// Padding ($<5>) becomes what the terminal's speed and flow control ask for, mostly nothing;
+// a sequence without any is taken as it is.
 std::string Resolved(const char* sequence) {
+  if (std::strstr(sequence, "$<") == nullptr) return sequence;
   std::string bytes;
   resolving = &bytes;
   tputs(sequence, 1, AppendResolved);
