@@ -85,7 +85,8 @@ Renderer::Renderer(const TerminfoEntry& entry, const Glyphs& glyphs)
       downBy_(entry, "cud"),
       upBy_(entry, "cuu"),
       scrollUpBy_(entry, "indn"),
-      shortestMove_(entry.Control("cup", 0, 0).size()),
+      cheapestMove_(Sequence(entry.Control("cup", 0, 0))->cost),
+      dearestMove_(Sequence(entry.Control("cup", Screen::Rows - 1, Screen::Columns - 1))->cost),
       autoMargins_(entry.Flag("am")),
       delayedWrap_(entry.Flag("xenl")) {}
 
@@ -294,7 +295,7 @@ std::string Renderer::Moves(const Draft& draft, const View& view, int row, int c
     if (vertical) Consider(best, Joined(vertical, Across(draft, row, from.column, column)));
   }
   // The move to the cell itself is filled in only where it may be the cheapest.
-  if (!best || best->cost > ControlCost * static_cast<int>(shortestMove_))
+  if (!best || best->cost > cheapestMove_)
     Consider(best, Sequence(entry_.Control("cup", row, column)));
   return best->bytes;
 }
@@ -316,7 +317,7 @@ Renderer::Choice Renderer::Across(const Draft& draft, int row, int from, int to)
 Renderer::Choice Renderer::Repeated(const std::string& once, const CountedSequence& counted,
                                     int times) const {
   Choice best;
-  if (!once.empty()) {
+  if (!once.empty() && ControlCost * static_cast<int>(once.size()) * times <= dearestMove_) {
     std::string repeated;
     for (int step = 0; step < times; ++step)
       repeated += once;
@@ -330,8 +331,10 @@ Renderer::Choice Renderer::Repeated(const std::string& once, const CountedSequen
 Renderer::Choice Renderer::Rewritten(const Draft& draft, int row, int from, int to) const {
   if (row >= Screen::Rows) return std::nullopt;
   Way way;
-  for (int column = from; column < to; ++column)
+  for (int column = from; column < to; ++column) {
     way.bytes += glyphs_[draft.shown[row][column]];
+    if (static_cast<int>(way.bytes.size()) > dearestMove_) return std::nullopt;
+  }
   way.cost = static_cast<int>(way.bytes.size());
   return way;
 }

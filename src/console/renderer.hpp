@@ -113,13 +113,15 @@ class Renderer {
   std::string marginsOff_, marginsOn_, insertOne_, insertModeOn_, insertModeOff_;
   // And those with a count.
   CountedSequence column_, rightBy_, leftBy_, downBy_, upBy_, scrollUpBy_;
-  std::size_t shortestMove_;  // the length of the cursor's move to the top left cell, the
-                              // shortest of the moves to a cell
-  bool autoMargins_;          // writing the last column moves the cursor on to the next row
-  bool delayedWrap_;          // ... only when the next character comes, so the last cell is safe
-  Cells shown_{};             // what the terminal's rows 0-24 and columns 0-79 show
-  Cursor cursor_;             // where the terminal's cursor is
-  bool known_ = false;        // shown_ and cursor_ are the terminal's
+  // The cost of the cursor's move to the top left cell, the cheapest move to a cell, and to the
+  // bottom right one, the dearest: no other way that costs more is ever taken.
+  int cheapestMove_;
+  int dearestMove_;
+  bool autoMargins_;    // writing the last column moves the cursor on to the next row
+  bool delayedWrap_;    // ... only when the next character comes, so the last cell is safe
+  Cells shown_{};       // what the terminal's rows 0-24 and columns 0-79 show
+  Cursor cursor_;       // where the terminal's cursor is
+  bool known_ = false;  // shown_ and cursor_ are the terminal's
 };
 
 }  // namespace qp
