@@ -44,6 +44,13 @@ bool Shows(const Rows& rows, std::string_view text) {
                      [text](const std::string& row) { return row.find(text) != row.npos; });
 }
 
+// Starts a new text at the first question; the program then reads line 1.
+::testing::AssertionResult AddingToANewText(Tmux& tmux) {
+  if (auto asked = tmux.WaitForText(FirstQuestion); !asked) return asked;
+  tmux.Press("Enter");
+  return tmux.WaitForText("[  1] ▌");
+}
+
 // Bytes that make no character of the locale's set, sent where the program reads a command,
 // moves through the list view, answers a one-key question and inserts into a line: each time
 // the keys behind them do what they always do.
@@ -116,9 +123,7 @@ TEST(TerminalInputProgram, BytesThatAreNoCharacterChangeNothing) {
 TEST(TerminalInputProgram, ACharacterSplitAcrossReadsIsTypedOnce) {
   TemporaryDirectory drive;
   Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
-  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("[  1] ▌"));
+  ASSERT_TRUE(AddingToANewText(tmux));
   tmux.SendBytes("\xe2\x96");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   tmux.SendBytes("\x92");
@@ -135,9 +140,7 @@ TEST(TerminalInputProgram, ACharacterSplitAcrossReadsIsTypedOnce) {
 TEST(TerminalInputProgram, APasteOfHalfAMegabyteOfGlyphsFillsTheText) {
   TemporaryDirectory drive;
   Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
-  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("[  1] ▌"));
+  ASSERT_TRUE(AddingToANewText(tmux));
   // Lines of box drawing and shades: once the text is full, the rest reaches the prompt, where
   // none of them is a command. The help asked for last shows that all has been read.
   std::string paste;
