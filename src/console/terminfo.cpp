@@ -33,8 +33,9 @@ std::string Resolved(const char* sequence) {
 std::unique_ptr<TerminfoEntry> TerminfoEntry::Read(const char* type, int fd) {
   TERMINAL* const former = cur_term;
   int status = 0;
-  const bool read = setupterm(type, fd, &status) == 0 && status == 1;
-  // setupterm makes the entry it reads the library's current one; the former one stays it.
+  const bool read = setupterm(type, fd, &status) == 0 && status == 1;  // 0: OK
+  // setupterm makes the entry it reads the library's current one; the former one is made
+  // current again, every call naming the entry it asks.
   TERMINAL* const entry = set_curterm(former);
   if (!read) return nullptr;
   return std::unique_ptr<TerminfoEntry>(new TerminfoEntry(entry));
