@@ -1,5 +1,6 @@
-// What the terminal costs: the bytes it writes for typical screen changes, counted on the
-// master side of a pty, and the CPU time console_demo spends while a waiting marker blinks.
+// What the terminal costs: the bytes and write calls it spends on typical screen changes,
+// counted on the master side of a pty and by the kernel, the CPU time console_demo spends
+// while a waiting marker blinks, and the time the screen model takes to put a long line.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -47,6 +48,17 @@ long Drain(int master, std::chrono::milliseconds quiet, Clock::duration limit = 
   }
 }
 
+// The write calls this process has made so far.
+long Writes() {
+  std::ifstream io("/proc/self/io");
+  for (std::string field; io >> field;) {
+    long value = 0;
+    io >> value;
+    if (field == "syscw:") return value;
+  }
+  return -1;
+}
+
 // An 80x25 pty whose slave side is the terminal.
 struct Pty {
   Pty() {
@@ -67,8 +79,7 @@ struct Pty {
 };
 
 // Line `n` of a text: 79 pseudo-random printable characters, so that neither a run of one
-// character nor a line seen before (ncurses moves such lines instead of writing them)
-// flatters the figure.
+// character nor a line like the one it replaces flatters the figure.
 void PrintLine(qp::Screen& screen, int n) {
   std::minstd_rand random(static_cast<std::minstd_rand::result_type>(n + 1));
   for (int i = 0; i < 79; ++i)
@@ -82,6 +93,7 @@ void ScreenBytes(benchmark::State& state, const char* type) {
     qp::Screen screen;
     terminal.Show(screen);
     pty.Drain();
+    const long writesBefore = Writes();
 
     for (int n = 0; n < qp::Screen::TextAreaRows; ++n) {
       if (n > 0) screen.LineEnd();
@@ -105,6 +117,7 @@ void ScreenBytes(benchmark::State& state, const char* type) {
     screen.SetCell(12, 40, 221);
     terminal.Show(screen);
     const long oneCell = pty.Drain();
+    const double writesPerUpdate = static_cast<double>(Writes() - writesBefore) / 4;
     terminal.Close();
     pty.Drain();
 
@@ -112,11 +125,13 @@ void ScreenBytes(benchmark::State& state, const char* type) {
     state.counters["scroll20_bytes"] = static_cast<double>(scroll20);
     state.counters["scroll1_bytes"] = static_cast<double>(scroll1);
     state.counters["one_cell_bytes"] = static_cast<double>(oneCell);
+    state.counters["writes_per_update"] = writesPerUpdate;
     const std::string prefix = std::string("bytes, ") + type + ", ";
     summary[prefix + "full screen of 24 lines"] = static_cast<double>(fullScreen);
     summary[prefix + "scroll by 20 lines"] = static_cast<double>(scroll20);
     summary[prefix + "scroll by 1 line"] = static_cast<double>(scroll1);
     summary[prefix + "one cell"] = static_cast<double>(oneCell);
+    summary[std::string("writes per update, ") + type] = writesPerUpdate;
   }
 }
 
@@ -201,6 +216,19 @@ void IdleCpu(benchmark::State& state) {
 #endif
 }
 
+// A line of the text shown after its number, as the long replacement shows each changed line:
+// a plain run of characters far longer than the screen, and a line end.
+void LongLine(benchmark::State& state) {
+  const std::string line(static_cast<std::size_t>(state.range(0)), 'a');
+  qp::Screen screen;
+  for (auto _ : state) {
+    screen.PutText("[  1] \xDD");
+    screen.PutText(line);
+    screen.LineEnd();
+    benchmark::DoNotOptimize(screen.ScrollCount());
+  }
+}
+
 BENCHMARK_CAPTURE(ScreenBytes, xterm_256color, "xterm-256color")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -208,6 +236,7 @@ BENCHMARK_CAPTURE(ScreenBytes, tmux_256color, "tmux-256color")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LongLine)->Arg(1600)->Arg(3200)->Arg(6400)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace qp {
 
@@ -13,6 +14,11 @@ class OutputChannel {
  public:
   // Sends one character through the channel's rules.
   virtual void Put(std::uint8_t code) = 0;
+  // Sends each character of a text through the channel's rules, as Put one by one would.
+  virtual void PutText(std::string_view codes) {
+    for (char c : codes)
+      Put(static_cast<std::uint8_t>(c));
+  }
   // Ends the current line: code 13 on the screen, 13 and 10 on the printer.
   virtual void LineEnd() = 0;
   // The number of columns left of the cursor on the current line, 0 to 79.

@@ -57,12 +57,14 @@ class KeySource {
   // The next waiting key, or an empty key at once when none is waiting.
   virtual Key Poll() = 0;
   // Called when a poll found no key: shows the screen and waits until a key is waiting or
-  // the patience runs out. Returns at once when a key is already waiting.
+  // the patience runs out. Returns at once when a key is already waiting. A patience other
+  // than Forever is the beat of a flickering marker, the cursor of its own: the terminal
+  // hides its cursor meanwhile rather than have it travel between marker and line.
   virtual void AwaitKey(Screen& screen, std::chrono::milliseconds patience) = 0;
   // Shows the screen and lets a moment pass, reading nothing; a waiting key cuts it short.
   virtual void Pause(Screen& screen, std::chrono::milliseconds moment) { AwaitKey(screen, moment); }
   // Called between the steps of long work: shows the screen now and then, so that the work
-  // is seen to go on. Reads nothing.
+  // is seen to go on. Reads nothing; the terminal also suspends the program here when asked.
   virtual void KeepShowing(Screen&) {}
 };
 

@@ -9,11 +9,6 @@
 namespace qp {
 namespace {
 
-void Write(OutputChannel& out, std::string_view text) {
-  for (char c : text)
-    out.Put(CodeOf(c));
-}
-
 void End(OutputChannel& out, PrintEnding ending) {
   if (ending == PrintEnding::EndLine) out.LineEnd();
 }
@@ -34,6 +29,7 @@ struct PictureItem {
 
 std::vector<PictureItem> ParsePicture(std::string_view picture) {
   std::vector<PictureItem> items;
+  items.reserve(picture.size());
   std::size_t literalStart = 0;
   auto flushLiteral = [&](std::size_t end) {
     if (end > literalStart)
@@ -102,14 +98,14 @@ Text NumberForm(long number) {
 
 void PrintText(OutputChannel& out, std::string_view text, PrintEnding ending) {
   FitRule(out, text.size());
-  Write(out, text);
+  out.PutText(text);
   End(out, ending);
 }
 
 void PrintNumber(OutputChannel& out, long number, PrintEnding ending) {
   const Text form = NumberForm(number);
   FitRule(out, form.size());
-  Write(out, form);
+  out.PutText(form);
   End(out, ending);
 }
 
@@ -131,7 +127,7 @@ void PrintFormatted(OutputChannel& out, std::string_view picture,
   std::size_t next = 0;
   auto writeLiterals = [&] {
     while (next < items.size() && items[next].kind == FieldKind::Literal)
-      Write(out, items[next++].literal);
+      out.PutText(items[next++].literal);
   };
   writeLiterals();
   for (const PictureValue& value : values) {
@@ -139,7 +135,7 @@ void PrintFormatted(OutputChannel& out, std::string_view picture,
       next = 0;
       writeLiterals();
     }
-    Write(out, FieldText(items[next++], value));
+    out.PutText(FieldText(items[next++], value));
     writeLiterals();
   }
   End(out, ending);

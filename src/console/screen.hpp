@@ -3,9 +3,10 @@
 // This is the whole truth of what the user sees; the terminal renderer only mirrors it.
 // Contents:
 //   Put            one character through the character table (beep, tab, line ends, ...)
+//   PutText        a text through the same table, plain runs of characters at once
 //   PutGlyph       the glyph of any code, whatever its meaning in the table
 //   Clear, MoveCursor
-//   Cell, Row, CursorRow, CursorColumn, Shape    what is shown
+//   Cell, Row, RowCells, CursorRow, CursorColumn, Shape    what is shown
 //   Beep, TwoToneBeep, TakeSounds                sounds waiting to be played
 //   DirtyRows, PendingScroll, MarkShown          what changed since the renderer last looked
 #pragma once
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/channel.hpp"
 
@@ -31,10 +33,12 @@ class Screen final : public OutputChannel {
   static constexpr int Columns = 80;
   static constexpr int TextAreaRows = 24;  // rows 1-24 scroll
   static constexpr int TabWidth = 8;
+  static constexpr std::uint8_t Blank = 32;  // the code of an empty cell
 
   Screen();
 
   void Put(std::uint8_t code) override;
+  void PutText(std::string_view codes) override;
   void LineEnd() override;
   int ColumnIndex() const override { return column_ - 1; }
 
@@ -46,8 +50,11 @@ class Screen final : public OutputChannel {
   void TwoToneBeep() { ++sounds_.twoToneBeeps; }
   void SetShape(CursorShape shape) { shape_ = shape; }
 
-  std::uint8_t Cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+  using RowOfCells = std::array<std::uint8_t, Columns>;
+
+  std::uint8_t Cell(int row, int column) const { return RowCells(row)[column - 1]; }
   std::string Row(int row) const;  // the 80 codes of a row
+  const RowOfCells& RowCells(int row) const { return cells_[Slot(row)]; }
   int CursorRow() const { return row_; }
   int CursorColumn() const { return column_; }
   CursorShape Shape() const { return shape_; }
@@ -63,19 +70,26 @@ class Screen final : public OutputChannel {
   Sounds TakeSounds();
 
  private:
+  // Where row `row` is kept: the text area's rows turn round in their slots as it scrolls, so
+  // that a scroll moves no cells; row 25 keeps the last slot.
+  int Slot(int row) const { return row > TextAreaRows ? row - 1 : (top_ + row - 1) % TextAreaRows; }
+  RowOfCells& RowCells(int row) { return cells_[Slot(row)]; }
+  void PutPlain(std::string_view codes);
   void NextRow();
+  void Scroll(long rows);
   void Advance();
   void Back();
   void Touch(int row) { dirtyRows_ |= 1u << (row - 1); }
 
-  std::array<std::array<std::uint8_t, Columns>, Rows> cells_;  // codes 0-255, blank is 32
-  int row_ = 1;                                                // cursor row, 1-24
-  int column_ = 1;                                             // cursor column, 1-80
-  CursorShape shape_ = CursorShape::Overwrite;                 // shown by the cursor
-  Sounds sounds_;                                              // not yet played
-  long scrollCount_ = 0;                                       // rows scrolled out since creation
-  std::uint32_t dirtyRows_ = (1u << Rows) - 1;                 // rows changed since MarkShown
-  int pendingScroll_ = 0;  // rows scrolled since MarkShown, 0-24
+  std::array<RowOfCells, Rows> cells_;          // codes 0-255; see Slot
+  int top_ = 0;                                 // the slot of row 1, 0-23
+  int row_ = 1;                                 // cursor row, 1-24
+  int column_ = 1;                              // cursor column, 1-80
+  CursorShape shape_ = CursorShape::Overwrite;  // shown by the cursor
+  Sounds sounds_;                               // not yet played
+  long scrollCount_ = 0;                        // rows scrolled out since creation
+  std::uint32_t dirtyRows_ = (1u << Rows) - 1;  // rows changed since MarkShown
+  int pendingScroll_ = 0;                       // rows scrolled since MarkShown, 0-24
 };
 
 }  // namespace qp

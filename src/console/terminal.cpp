@@ -1,45 +1,82 @@
 #include "console/terminal.hpp"
 
-#include <curses.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cwchar>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/cp437.hpp"
 #include "console/ending.hpp"
+#include "console/terminfo.hpp"
 
 namespace qp {
 namespace {
 
-constexpr int TextArea = Screen::TextAreaRows;
-constexpr std::uint32_t TextAreaRows = (1u << TextArea) - 1;
-constexpr std::uint32_t AllRows = (1u << Screen::Rows) - 1;
-constexpr std::string_view Notice = "QP needs an 80x25 terminal";
+// How long the rest of a key's sequence may take to follow its Esc; after it, Esc is a key.
+constexpr std::chrono::milliseconds EscapeWait{25};
+// One read takes what a terminal's input buffer holds.
+constexpr std::size_t ReadSize = 4096;
 
-// ncurses keeps one current terminal, so the glyphs drawn for it live beside it.
-std::array<cchar_t, 256> cellOf;    // what each code puts in a terminal cell
-std::array<char32_t, 256> glyphOf;  // the same, as a code point
+// The shapes of the cursor that the Ss capability sets (those of DECSCUSR).
+constexpr int BlockCursor = 2;
+constexpr int BarCursor = 6;
 
-// The open terminal's ncurses screen, for the ways out that do not pass the destructor.
-SCREEN* volatile openScreen = nullptr;
-volatile std::sig_atomic_t leaving = 0;
+// Terminal types whose keys other terminals send too, whatever TERM says: xterm's function
+// keys, keypad and Ctrl-End, tmux's Home and End, and those of rxvt and the Linux console.
+// Their entries are read the first time a sequence arrives that the terminal's own lacks.
+constexpr const char* AliasTypes[] = {"xterm", "tmux", "rxvt", "linux"};
+
+// What the ways out that do not pass the destructor (a crash, exit) need in order to restore
+// the terminal, kept where a signal handler reaches it through async-signal-safe calls.
+struct Restoring {
+  int inputFd = -1;
+  bool hasModes = false;  // the modes were read, and are changed
+  termios modes{};        // the modes the terminal was found in
+  int outputFd = -1;
+  std::array<char, 512> leave{};  // the bytes that leave full-screen mode
+  std::size_t leaveLength = 0;
+};
+Restoring restoring;
+volatile std::sig_atomic_t armed = 0;      // a terminal is open and changed
+volatile std::sig_atomic_t resized = 0;    // SIGWINCH came since the size was last taken
+volatile std::sig_atomic_t stopAsked = 0;  // SIGTSTP came: the program is to suspend itself
+volatile std::sig_atomic_t continued = 0;  // SIGCONT came: the terminal is to be taken back
 
 constexpr std::array FatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-std::array<struct sigaction, FatalSignals.size()> formerActions;
+std::array<struct sigaction, FatalSignals.size()> formerFatalActions;
+// Signals whose handlers only note them, as the ending signals' do (ending.cpp).
+constexpr std::array NotedSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+std::array<struct sigaction, NotedSignals.size()> formerNotedActions;
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd output{fd, POLLOUT, 0};
+      ::poll(&output, 1, -1);
+    } else if (written == 0 || errno != EINTR) {
+      return;  // the terminal is gone; its hang-up ends the program
+    }
+  }
+}
 
 void LeaveFullScreen() {
-  if (SCREEN* screen = openScreen; screen != nullptr && !leaving) {
-    leaving = 1;
-    set_term(screen);
-    endwin();
-  }
+  if (!armed) return;
+  armed = 0;
+  WriteAll(restoring.outputFd, {restoring.leave.data(), restoring.leaveLength});
+  if (restoring.hasModes) tcsetattr(restoring.inputFd, TCSADRAIN, &restoring.modes);
 }
 
 // A crash must not leave the user's terminal raw, silent and on the alternate screen; the
@@ -54,232 +91,218 @@ extern "C" void LeaveAtExit() {
   LeaveFullScreen();
 }
 
-void PrepareGlyphs(bool unicode) {
+extern "C" void NoteSignal(int number) {
+  if (number == SIGWINCH) resized = 1;
+  if (number == SIGTSTP) stopAsked = 1;
+  if (number == SIGCONT) continued = 1;
+}
+
+// Milliseconds of a clock that costs next to nothing to read, for what is done millions of
+// times; its steps of a few milliseconds do not matter there.
+long CoarseMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1'000'000L;
+}
+
+void PrepareGlyphs(bool unicode, Glyphs& glyphs) {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
     char32_t glyph = unicode ? UnicodeOf(c) : static_cast<char32_t>(AsciiStandIn(c));
     // A glyph the locale would draw wider or narrower than one cell would shift the rest of
     // its row, so such a glyph gives way to its look-alike.
     if (wcwidth(static_cast<wchar_t>(glyph)) != 1) glyph = static_cast<char32_t>(AsciiStandIn(c));
-    glyphOf[code] = glyph;
-    const wchar_t text[] = {static_cast<wchar_t>(glyph), L'\0'};
-    setcchar(&cellOf[code], text, A_NORMAL, 0, nullptr);
+    glyphs[code].clear();
+    AppendUtf8(glyphs[code], glyph);
   }
 }
 
-// Sequences some terminals send for keys that their terminfo entry names differently: tmux, for
-// one, sends ESC [ 1 ~ for Home whatever TERM says. Taught only where the entry leaves them free.
-struct Alias {
-  const char* sequence;
-  int key;
-};
-constexpr Alias Aliases[] = {
-    {"\033[1~", KEY_HOME},  {"\033[7~", KEY_HOME},  {"\033[H", KEY_HOME},    {"\033OH", KEY_HOME},
-    {"\033[4~", KEY_END},   {"\033[8~", KEY_END},   {"\033[F", KEY_END},     {"\033OF", KEY_END},
-    {"\033[A", KEY_UP},     {"\033OA", KEY_UP},     {"\033[B", KEY_DOWN},    {"\033OB", KEY_DOWN},
-    {"\033[C", KEY_RIGHT},  {"\033OC", KEY_RIGHT},  {"\033[D", KEY_LEFT},    {"\033OD", KEY_LEFT},
-    {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},    {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
-    {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
-    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
-    {"\033[15~", KEY_F(5)}, {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},
-    {"\033[[D", KEY_F(4)},  {"\033[[E", KEY_F(5)},  {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},
-    {"\033[19~", KEY_F(8)}, {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033OM", KEY_ENTER},
-};
-
-void TeachIfFree(const std::string& sequence, int key) {
-  if (key_defined(sequence.c_str()) == 0) define_key(sequence.c_str(), key);
+// The modes the terminal is in, to be restored on the way out.
+void TakeModes(int fd) {
+  restoring.inputFd = fd;
+  restoring.hasModes = tcgetattr(fd, &restoring.modes) == 0;
 }
 
-// A key code no key of the terminal's entry uses yet.
-int FreeKeyCode(int after) {
-  int code = after + 1;
-  while (has_key(code))
-    ++code;
-  return code;
+// Raw mode: every byte as it is typed, nothing echoed or turned into a signal (Ctrl-C and
+// the suspend key are keys); a read returns at once with what has arrived, the waiting is
+// done with poll.
+void EnterRawMode() {
+  if (!restoring.hasModes) return;
+  termios raw = restoring.modes;
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(restoring.inputFd, TCSADRAIN, &raw);
 }
 
-bool Present(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<char*>(-1) && *capability;
+void CatchSignals() {
+  static bool exitHookSet = false;
+  if (!exitHookSet) exitHookSet = std::atexit(LeaveAtExit) == 0;
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = LeaveOnFatalSignal;
+  for (std::size_t i = 0; i < FatalSignals.size(); ++i)
+    sigaction(FatalSignals[i], &action, &formerFatalActions[i]);
+  // No SA_RESTART: a wait for a key is cut short, and the signal is dealt with at once.
+  action.sa_handler = NoteSignal;
+  for (std::size_t i = 0; i < NotedSignals.size(); ++i)
+    sigaction(NotedSignals[i], &action, &formerNotedActions[i]);
+}
+
+void ReleaseSignals() {
+  for (std::size_t i = 0; i < FatalSignals.size(); ++i)
+    sigaction(FatalSignals[i], &formerFatalActions[i], nullptr);
+  for (std::size_t i = 0; i < NotedSignals.size(); ++i)
+    sigaction(NotedSignals[i], &formerNotedActions[i], nullptr);
 }
 
 }  // namespace
 
 Terminal::Terminal(const TerminalOptions& options)
     : output_(options.output ? options.output : stdout) {
-  if (openScreen != nullptr) throw TerminalError("a terminal is already open");
-  // Of the user's locale only the character set matters, to ncurses and to the glyphs; the
+  if (armed) throw TerminalError("a terminal is already open");
+  // Of the user's locale only the character set matters, to the keys and to the glyphs; the
   // other categories would only be read from disk at every start.
   std::setlocale(LC_CTYPE, "");
-  glyphs_ = LocaleIsUtf8();
-  std::FILE* input = options.input ? options.input : stdin;
-  inputFd_ = fileno(input);
-  SCREEN* screen = newterm(options.type, output_, input);
-  if (screen == nullptr) {
-    const char* type = options.type ? options.type : std::getenv("TERM");
-    throw TerminalError(std::string("cannot use the terminal of type ") + (type ? type : "(none)"));
-  }
-  screen_ = screen;
-  set_term(screen);
-  leaving = 0;
-  openScreen = screen;
+  unicode_ = LocaleIsUtf8();
+  inputFd_ = fileno(options.input ? options.input : stdin);
+  outputFd_ = fileno(output_);
+  const char* type = options.type ? options.type : std::getenv("TERM");
+  const std::string typeName = type ? type : "(none)";
+  entry_ = TerminfoEntry::Read(options.type, outputFd_);
+  if (!entry_) throw TerminalError("cannot use the terminal of type " + typeName);
+  if (!isatty(inputFd_)) throw TerminalError("standard input is not a terminal");
+  if (!isatty(outputFd_)) throw TerminalError("standard output is not a terminal");
+  // A full-screen editor on a terminal that can do neither would print its screens one after
+  // the other, unreadable.
+  if (entry_->Control("cup", 0, 0).empty() || entry_->Control("clear").empty())
+    throw TerminalError("the terminal of type " + typeName +
+                        " cannot place the cursor or clear the screen");
+  shapes_ = !entry_->Control("Ss", BlockCursor).empty() && !entry_->Control("Se").empty();
+  PrepareGlyphs(unicode_, glyphs_);
+  renderer_ = std::make_unique<Renderer>(*entry_, glyphs_);
+  LearnKeys(decoder_, *entry_);
+  decoder_.LearnOnDemand([fd = outputFd_](KeyDecoder& decoder) {
+    for (const char* type : AliasTypes)
+      if (const auto entry = TerminfoEntry::Read(type, fd)) LearnKeys(decoder, *entry);
+  });
 
-  static bool exitHookSet = false;
-  if (!exitHookSet) exitHookSet = std::atexit(LeaveAtExit) == 0;
-  for (std::size_t i = 0; i < FatalSignals.size(); ++i) {
-    struct sigaction action {};
-    action.sa_handler = LeaveOnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(FatalSignals[i], &action, &formerActions[i]);
-  }
-
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);  // reading never waits: AwaitKey does the waiting
-  meta(stdscr, TRUE);
-  set_escdelay(25);
-  // Lets ncurses scroll the text area with the terminal's own scrolling instead of rewriting it.
-  idlok(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-  PrepareGlyphs(glyphs_);
-  TeachKeys();
+  restoring.outputFd = outputFd_;
+  restoring.leaveLength = 0;
+  TakeModes(inputFd_);
+  EnterRawMode();
+  CatchSignals();
+  armed = 1;
+  open_ = true;
+  TakeSize();
+  quietSince_ = CoarseMilliseconds();
 }
 
 Terminal::~Terminal() {
   Close();
 }
 
-void Terminal::TeachKeys() {
-  for (const Alias& alias : Aliases)
-    TeachIfFree(alias.sequence, alias.key);
-
-  ctrlEndCode_ = FreeKeyCode(KEY_MAX);
-  ignoredCode_ = FreeKeyCode(ctrlEndCode_);
-  // Taught even over an existing binding: entries bind kEND5 to a code of their own choosing.
-  if (char* ctrlEnd = tigetstr("kEND5"); Present(ctrlEnd)) define_key(ctrlEnd, ctrlEndCode_);
-
-  // Entries such as screen and linux lack the xterm forms of modified keys that tmux and most
-  // emulators send; unknown, each would arrive as Esc followed by stray characters.
-  for (int modifier = 2; modifier <= 8; ++modifier) {
-    const std::string m = std::to_string(modifier);
-    for (char final : std::string_view("ABCDHF")) {
-      const int key = modifier == 5 && final == 'F' ? ctrlEndCode_ : ignoredCode_;
-      TeachIfFree("\033[1;" + m + final, key);
-    }
-    for (const char* number : {"2", "3", "5", "6"})
-      TeachIfFree(std::string("\033[") + number + ";" + m + "~", ignoredCode_);
+// The size the terminal says it has, else the one its entry gives.
+void Terminal::TakeSize() {
+  resized = 0;
+  winsize size{};
+  int height = entry_->Number("lines");
+  int width = entry_->Number("cols");
+  if (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    height = size.ws_row;
+    width = size.ws_col;
   }
+  height_ = height;
+  width_ = width;
+  if (entered_) PrepareLeaving();
 }
 
-Key Terminal::Translate(int kind, unsigned int value) const {
-  if (kind == KEY_CODE_YES) {
-    const int key = static_cast<int>(value);
-    if (key >= KEY_F(1) && key <= KEY_F(10)) return ExtendedKey(scan::F1 + (key - KEY_F(1)));
-    if (key == ctrlEndCode_) return ExtendedKey(scan::CtrlEnd);
-    switch (key) {
-      case KEY_HOME:
-      case KEY_A1:
-        return ExtendedKey(scan::Home);
-      case KEY_UP:
-        return ExtendedKey(scan::Up);
-      case KEY_PPAGE:
-      case KEY_A3:
-        return ExtendedKey(scan::PgUp);
-      case KEY_LEFT:
-        return ExtendedKey(scan::Left);
-      case KEY_RIGHT:
-        return ExtendedKey(scan::Right);
-      case KEY_END:
-      case KEY_C1:
-        return ExtendedKey(scan::End);
-      case KEY_DOWN:
-        return ExtendedKey(scan::Down);
-      case KEY_NPAGE:
-      case KEY_C3:
-        return ExtendedKey(scan::PgDn);
-      case KEY_IC:
-        return ExtendedKey(scan::Ins);
-      case KEY_DC:
-        return ExtendedKey(scan::Del);
-      case KEY_BACKSPACE:
-        return Key(1, code::Backspace);
-      case KEY_ENTER:
-        return Key(1, code::Enter);
-      default:
-        return {};
-    }
-  }
-  // Terminals disagree on what Backspace and Enter send; the editor knows one code for each.
-  if (value == 8 || value == 127) return Key(1, code::Backspace);
-  if (value == '\n' || value == '\r') return Key(1, code::Enter);
-  // Code 0 alone would read as the start of an extended key.
-  if (value == 0) return {};
-  if (value < 127) return Key(1, CharOf(static_cast<int>(value)));
-  // The glyphs of the control codes map back to those codes, but a typed glyph is text, never
-  // a control key, so only the upper half of the set is taken.
-  if (auto code = CodeOfUnicode(static_cast<char32_t>(value)); code && *code >= 128)
-    return Key(1, CharOf(*code));
-  return {};
+// Full-screen mode is left from the bottom row, so that the shell goes on below, with the
+// cursor as the terminal's own.
+void Terminal::PrepareLeaving() {
+  const std::string leave = entry_->Control("cup", std::max(height_ - 1, 0), 0) +
+                            (shapes_ ? entry_->Control("Se") : "") + entry_->Control("cnorm") +
+                            entry_->Control("rmkx") + entry_->Control("rmcup");
+  restoring.leaveLength = 0;
+  if (leave.size() > restoring.leave.size()) return;
+  std::copy(leave.begin(), leave.end(), restoring.leave.begin());
+  restoring.leaveLength = leave.size();
 }
 
-Terminal::Arrival Terminal::Read() {
-  wint_t value = 0;
-  const int kind = wget_wch(stdscr, &value);
-  if (kind == ERR) return Arrival::Nothing;
-  if (kind == KEY_CODE_YES && value == KEY_RESIZE) {
-    repaint_ = true;
-    return Arrival::Resize;
-  }
-  Key key = Translate(kind, value);
-  if (key.empty()) return Arrival::Ignored;
-  keys_.push_back(std::move(key));
-  return Arrival::Key;
+bool Terminal::ReadInput() {
+  std::array<char, ReadSize> bytes;
+  const ssize_t got = ::read(inputFd_, bytes.data(), bytes.size());
+  if (got <= 0) return false;
+  decoder_.Take({bytes.data(), static_cast<std::size_t>(got)});
+  arrival_ = Clock::now();
+  return true;
 }
 
-void Terminal::ReadWaiting() {
-  while (Read() != Arrival::Nothing) {
-  }
+bool Terminal::EscapeWaitOver() const {
+  return decoder_.StartsWithEscape() && Clock::now() - arrival_ >= EscapeWait;
 }
 
-Key Terminal::Poll() {
-  if (keys_.empty() && screen_ != nullptr) ReadWaiting();
-  if (keys_.empty()) return {};
-  Key key = std::move(keys_.front());
-  keys_.pop_front();
+// The next key of what has arrived. The terminal's suspend key suspends the program, as the
+// terminal's own line editing would.
+Key Terminal::Decoded() {
+  Key key = decoder_.Next(EscapeWaitOver());
+  const cc_t suspendKey = restoring.modes.c_cc[VSUSP];
+  if (restoring.hasModes && suspendKey != _POSIX_VDISABLE && key == Key(1, CharOf(suspendKey))) {
+    Suspend();
+    return {};
+  }
   return key;
 }
 
+// What has arrived is read only when it holds no key.
+Key Terminal::TakeKey() {
+  Key key = Decoded();
+  if (key.empty() && ReadInput()) key = Decoded();
+  return key;
+}
+
+Key Terminal::Poll() {
+  if (!open_) return {};
+  Suspended();
+  if (next_.empty()) next_ = TakeKey();
+  if (!next_.empty()) quietSince_ = CoarseMilliseconds();
+  return std::exchange(next_, Key{});
+}
+
 void Terminal::AwaitKey(Screen& screen, std::chrono::milliseconds patience) {
-  if (screen_ == nullptr) return;
-  if (keys_.empty()) ReadWaiting();
+  if (!open_) return;
+  if (next_.empty()) next_ = TakeKey();
   // Typed-ahead keys are handled before anything is shown: the screen they lead to is the one
   // worth drawing.
-  if (!keys_.empty()) return;
-  Show(screen);
-  using Clock = std::chrono::steady_clock;
+  if (!next_.empty()) return;
+  // A wait with a time limit is a beat of a flickering marker.
+  const bool marker = patience.count() >= 0;
+  Show(screen, marker);
   const Clock::time_point deadline = Clock::now() + patience;
   for (;;) {
     int wait = -1;
+    const Clock::time_point now = Clock::now();
     if (patience.count() >= 0) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
       if (left.count() <= 0) return;
       wait = static_cast<int>(left.count());
     }
-    // The wait is ours, not ncurses': ncurses sits out a signal, and an ending signal must cut
-    // the wait short.
+    if (decoder_.StartsWithEscape()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(arrival_ + EscapeWait - now);
+      const int escape = static_cast<int>(std::max<long>(left.count(), 0));
+      wait = wait < 0 ? escape : std::min(wait, escape);
+    }
+    // An ending signal, a resize, a suspension or a return from one cuts the wait short.
     pollfd input{inputFd_, POLLIN, 0};
     const int ready = ::poll(&input, 1, wait);
     if (EndingSignal() != 0) return;
-    // Input, or a signal such as a resize, which ncurses reports as a key.
-    bool read = false;
-    for (Arrival arrival; (arrival = Read()) != Arrival::Nothing; read = true)
-      if (arrival == Arrival::Resize) Show(screen);
-    if (!keys_.empty()) return;
-    // Hung up, or readable with nothing to read (the end of a file or pipe given as input):
-    // the terminal is gone, and every wait would wake at once for ever. The program ends as
-    // when the terminal says so with a hang-up.
+    if (Suspended() || resized) Show(screen, marker);
+    const bool read = ready > 0 && ReadInput();
+    next_ = Decoded();
+    if (!next_.empty()) return;
+    if (!entered_) Show(screen, marker);  // the suspend key came
+    // Hung up, or readable with nothing to read: the terminal is gone, and every wait would
+    // wake at once for ever. The program ends as when the terminal says so with a hang-up.
     if (ready > 0 && ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || !read)) {
       std::raise(SIGHUP);
       return;
@@ -287,81 +310,102 @@ void Terminal::AwaitKey(Screen& screen, std::chrono::milliseconds patience) {
   }
 }
 
-void Terminal::DrawRow(const Screen& screen, int row, int columns) {
-  std::array<cchar_t, Screen::Columns> cells;
-  for (int column = 1; column <= columns; ++column)
-    cells[column - 1] = cellOf[screen.Cell(row, column)];
-  // Writing a row as one piece never moves the cursor or wraps, so the bottom right cell is
-  // as safe as any other.
-  mvwadd_wchnstr(stdscr, row - 1, 0, cells.data(), columns);
+// Long work shows its progress, and the screen it has come to after a suspension.
+void Terminal::KeepShowing(Screen& screen) {
+  if (!open_) return;
+  if (Suspended() || resized || CoarseMilliseconds() - quietSince_ >= ShowEvery.count())
+    Show(screen);
 }
 
-void Terminal::DrawNotice(int row, int columns) {
-  std::array<cchar_t, Screen::Columns> cells;
-  for (int column = 0; column < columns; ++column) {
-    const auto c = static_cast<std::size_t>(column);
-    cells[c] = cellOf[c < Notice.size() ? CodeOf(Notice[c]) : ' '];
+// Suspends the program when SIGTSTP asked for it, and takes the terminal back when SIGCONT
+// says that it was stopped from outside. True when the screen is to be drawn anew.
+bool Terminal::Suspended() {
+  if (stopAsked) {
+    Suspend();
+    return true;
   }
-  mvwadd_wchnstr(stdscr, row - 1, 0, cells.data(), columns);
+  if (!continued) return false;
+  continued = 0;
+  // The shell may have set its own modes meanwhile; those the terminal was found in stay.
+  EnterRawMode();
+  entered_ = false;
+  return true;
 }
 
-void Terminal::Show(Screen& screen) {
-  if (screen_ == nullptr) return;
-  int height = 0;
-  int width = 0;
-  getmaxyx(stdscr, height, width);
-  const bool fits = height >= Screen::Rows && width >= Screen::Columns;
-  // A small terminal shows what fits; its last row says why the rest is missing.
-  const int rows = std::min(height, Screen::Rows) - (fits ? 0 : 1);
-  const int columns = std::min(width, Screen::Columns);
+// The terminal is restored and the program stopped, as terminal programs are; once it is
+// continued, the terminal is taken again in the modes the shell hands back, and everything
+// is drawn anew.
+void Terminal::Suspend() {
+  LeaveFullScreen();
+  struct sigaction stopping {};
+  stopping.sa_handler = SIG_DFL;
+  sigemptyset(&stopping.sa_mask);
+  struct sigaction noting {};
+  sigaction(SIGTSTP, &stopping, &noting);
+  stopAsked = 0;
+  std::raise(SIGTSTP);  // the program stops here until SIGCONT
+  sigaction(SIGTSTP, &noting, nullptr);
+  continued = 0;
+  TakeModes(inputFd_);
+  EnterRawMode();
+  armed = 1;
+  entered_ = false;
+  resized = 1;  // the terminal may have changed size meanwhile
+}
 
-  std::uint32_t dirty = screen.DirtyRows();
-  const int scrolled = screen.PendingScroll();
-  if (repaint_) {
-    werase(stdscr);
-    clearok(curscr, TRUE);
-    dirty = AllRows;
-    repaint_ = false;
-  } else if (scrolled > 0 && scrolled < TextArea && fits) {
-    wsetscrreg(stdscr, 0, TextArea - 1);
-    scrollok(stdscr, TRUE);
-    wscrl(stdscr, scrolled);
-    scrollok(stdscr, FALSE);
-  } else if (scrolled > 0) {
-    dirty |= TextAreaRows;
+void Terminal::Show(Screen& screen, bool hideCursor) {
+  if (!open_) return;
+  update_.clear();
+  if (resized) {
+    TakeSize();
+    renderer_->Forget();
   }
-
-  for (int row = 1; row <= rows; ++row)
-    if (dirty & 1u << (row - 1)) DrawRow(screen, row, columns);
-  if (!fits && height > 0 && width > 0) DrawNotice(std::min(height, Screen::Rows), columns);
-
-  if (height > 0 && width > 0) {
-    const int row = std::clamp(screen.CursorRow(), 1, std::max(rows, 1));
-    const int column = std::min(screen.CursorColumn(), columns);
-    wmove(stdscr, row - 1, column - 1);
+  if (!entered_) {
+    update_ += entry_->Control("smcup");
+    update_ += entry_->Control("smkx");
+    entered_ = true;
+    lookShown_ = false;
+    renderer_->Forget();
+    PrepareLeaving();
   }
-  const int visibility = screen.Shape() == CursorShape::Insert ? 2 : 1;
-  if (visibility != cursorVisibility_) {
-    curs_set(visibility);
-    cursorVisibility_ = visibility;
-  }
-  wrefresh(stdscr);
+  view_ = ViewOf(height_, width_, screen.CursorRow(), screen.CursorColumn(), view_);
+  // A hidden cursor goes before the drawing, so that it is not seen on its way; one shown
+  // again comes after it, where the cursor stands.
+  const bool hidden = hideCursor && !entry_->Control("civis").empty();
+  const Look look = hidden                                  ? Look::Hidden
+                    : screen.Shape() == CursorShape::Insert ? Look::Insert
+                                                            : Look::Overwrite;
+  const bool lookChanges = !lookShown_ || look != look_;
+  if (hidden && lookChanges) update_ += LookSequence(look);
+  renderer_->Render(screen, view_, !hidden, update_);
+  if (!hidden && lookChanges) update_ += LookSequence(look);
+  look_ = look;
+  lookShown_ = true;
   // A burst of beeps rings once: the terminal would queue every one of them.
-  if (const Sounds sounds = screen.TakeSounds(); sounds.beeps + sounds.twoToneBeeps > 0) beep();
+  if (const Sounds sounds = screen.TakeSounds(); sounds.beeps + sounds.twoToneBeeps > 0)
+    update_ += entry_->Control("bel");
+  WriteAll(outputFd_, update_);
   screen.MarkShown();
+  quietSince_ = CoarseMilliseconds();
+}
+
+// Where the entry can set the cursor's shape, inserting shows a bar and overwriting a block;
+// elsewhere inserting shows the cursor very visible, overwriting as usual.
+std::string Terminal::LookSequence(Look look) const {
+  if (look == Look::Hidden) return entry_->Control("civis");
+  const bool inserting = look == Look::Insert;
+  if (!shapes_) return entry_->Control(inserting ? "cvvis" : "cnorm");
+  const std::string visible =
+      !lookShown_ || look_ == Look::Hidden ? entry_->Control("cnorm") : std::string();
+  return visible + entry_->Control("Ss", inserting ? BarCursor : BlockCursor);
 }
 
 void Terminal::Close() {
-  if (screen_ == nullptr) return;
-  auto* screen = static_cast<SCREEN*>(screen_);
-  set_term(screen);
-  if (!leaving) endwin();
-  openScreen = nullptr;
-  for (std::size_t i = 0; i < FatalSignals.size(); ++i)
-    sigaction(FatalSignals[i], &formerActions[i], nullptr);
-  delscreen(screen);
-  screen_ = nullptr;
-  keys_.clear();
+  if (!open_) return;
+  LeaveFullScreen();
+  ReleaseSignals();
+  open_ = false;
+  next_.clear();
 }
 
 void Terminal::CloseShowing(const Screen& screen) {
@@ -372,7 +416,7 @@ void Terminal::CloseShowing(const Screen& screen) {
     codes.erase(codes.find_last_not_of(std::string_view(" \0", 2)) + 1);
     std::string line;
     for (char c : codes)
-      AppendUtf8(line, glyphOf[CodeOf(c)]);
+      line += glyphs_[CodeOf(c)];
     lines.push_back(std::move(line));
   }
   while (!lines.empty() && lines.back().empty())

@@ -1,24 +1,38 @@
-// The real terminal behind the console, through ncursesw: the keyboard as a KeySource, and the
-// screen model mirrored at the terminal's top left.
+// The real terminal behind the console, driven through its terminfo entry: the keyboard as a
+// KeySource, and the screen model mirrored at the terminal's top left (a smaller terminal
+// shows the part around the cursor).
 //
-//   Terminal        takes the user's locale and enters full-screen mode; the destructor leaves
+//   Terminal        takes the user's locale and the terminal's raw mode; the destructor leaves.
+//                   Refuses input or output that is no terminal, and a terminal that cannot
+//                   place the cursor or clear the screen
 //   Poll, AwaitKey  the KeySource: keys in PC form, typed-ahead keys kept in order
-//   Show            puts on the terminal what changed in the model; AwaitKey calls it
+//   KeepShowing     shows the screen during long work, every ShowEvery
+//   Show            brings the terminal up to date with the model in one write; AwaitKey calls it
 //   ShowsGlyphs     false when the locale cannot show the glyphs and ASCII stands in
 //   CloseShowing    leaves full-screen mode and prints the last screen, so it stays in view
 //
-// Only one terminal can be open at a time.
+// The terminal's suspend key (Ctrl-Z) and SIGTSTP suspend the program with the terminal
+// restored; after SIGCONT the screen is drawn again, as after an outside SIGSTOP. Only one
+// terminal can be open at a time.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
-#include <deque>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
+#include "console/key_decoder.hpp"
 #include "console/keys.hpp"
+#include "console/renderer.hpp"
 #include "console/screen.hpp"
 
 namespace qp {
+
+class TerminfoEntry;
+
+// How often long work brings the terminal up to date, at the least.
+inline constexpr std::chrono::milliseconds ShowEvery{200};
 
 // Where the terminal is; the defaults are the process's own standard streams and $TERM.
 struct TerminalOptions {
@@ -42,12 +56,14 @@ class Terminal final : public KeySource {
 
   Key Poll() override;
   void AwaitKey(Screen& screen, std::chrono::milliseconds patience) override;
+  void KeepShowing(Screen& screen) override;
 
-  // Marks the model as shown: rows scrolled are scrolled on the terminal, rows changed are
-  // rewritten, the cursor is placed and pending sounds ring once.
-  void Show(Screen& screen);
+  // Marks the model as shown: what changed is sent, the terminal scrolling where the model
+  // did, the cursor is placed and pending sounds ring once. `hideCursor`: for the beat of a
+  // flickering marker, where a terminal that can hide its cursor does so.
+  void Show(Screen& screen, bool hideCursor = false);
 
-  bool ShowsGlyphs() const { return glyphs_; }
+  bool ShowsGlyphs() const { return unicode_; }
 
   // Restores the terminal as it was found; later calls do nothing.
   void Close();
@@ -56,24 +72,39 @@ class Terminal final : public KeySource {
   void CloseShowing(const Screen& screen);
 
  private:
-  enum class Arrival { Nothing, Key, Ignored, Resize };
+  using Clock = std::chrono::steady_clock;
+  enum class Look { Hidden, Overwrite, Insert };  // of the terminal's cursor
 
-  void TeachKeys();
-  Arrival Read();
-  void ReadWaiting();
-  Key Translate(int kind, unsigned int value) const;
-  void DrawRow(const Screen& screen, int row, int columns);
-  void DrawNotice(int row, int columns);
+  Key Decoded();
+  Key TakeKey();
+  bool ReadInput();
+  bool EscapeWaitOver() const;
+  bool Suspended();
+  void Suspend();
+  void TakeSize();
+  void PrepareLeaving();
+  std::string LookSequence(Look look) const;
 
+  std::unique_ptr<TerminfoEntry> entry_;
+  Glyphs glyphs_;
+  std::unique_ptr<Renderer> renderer_;  // draws with entry_ and glyphs_
+  KeyDecoder decoder_;
   std::FILE* output_;
-  int inputFd_ = -1;        // the terminal's input, waited on for keys
-  void* screen_ = nullptr;  // the ncurses SCREEN, kept out of this header
-  bool glyphs_ = true;
-  std::deque<Key> keys_;  // read from the terminal, not yet polled
-  bool repaint_ = false;  // the terminal changed size: everything is drawn anew
-  int ctrlEndCode_ = 0;   // the private ncurses key code taught for Ctrl-End
-  int ignoredCode_ = 0;   // the code taught for sequences of keys the editor has no use for
-  int cursorVisibility_ = -1;
+  int inputFd_ = -1;           // the terminal's input, waited on for keys
+  int outputFd_ = -1;          // where every update is written
+  bool open_ = false;          // between the constructor and Close
+  bool unicode_ = true;        // the glyphs are shown, not their ASCII stand-ins
+  bool entered_ = false;       // full-screen mode's sequences are sent
+  bool shapes_ = false;        // the entry sets the cursor's shape (Ss) and resets it (Se)
+  bool lookShown_ = false;     // the terminal's cursor has look_
+  Look look_{};                // the cursor's look on the terminal, once lookShown_
+  int height_ = 0;             // the terminal's rows
+  int width_ = 0;              // the terminal's columns
+  View view_;                  // the part of the console the terminal shows
+  Key next_;                   // decoded, not yet polled
+  Clock::time_point arrival_;  // when input last arrived, for the wait after Esc
+  long quietSince_ = 0;        // ms of a coarse clock: the screen shown or a key taken last
+  std::string update_;         // the bytes of one Show, sent in one write
 };
 
 }  // namespace qp

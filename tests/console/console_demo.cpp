@@ -5,6 +5,7 @@
 //   row 9       whether the terminal shows glyphs or ASCII stand-ins
 //   row 25      "KEY n: a b", the codes of the n-th key, and a block in the last cell
 //   L           prints 7 numbered lines at the cursor, scrolling the text area
+//   R           a burst of random changes (demo_screen.hpp), each burst its own
 //   I           toggles the cursor between the insert and the overwrite shape
 //   F10, q q    end the demo, leaving its last screen printed on the terminal
 //
@@ -19,37 +20,17 @@
 
 #include "console/console.hpp"
 #include "console/terminal.hpp"
+#include "demo_screen.hpp"
 
 namespace {
 
 using qp::Screen;
-
-void Write(Screen& screen, int row, int column, std::string_view text) {
-  for (char c : text) {
-    if (column > Screen::Columns) return;
-    screen.SetCell(row, column++, qp::CodeOf(c));
-  }
-}
-
-void ClearRow(Screen& screen, int row) {
-  for (int column = 1; column <= Screen::Columns; ++column)
-    screen.SetCell(row, column, ' ');
-}
+using qp::demo::ShowKey;
+using qp::demo::Write;
 
 void DrawCodeChart(Screen& screen) {
   for (int code = 0; code < 256; ++code)
     screen.SetCell(1 + code / 32, 1 + 2 * (code % 32), static_cast<std::uint8_t>(code));
-}
-
-void ShowKey(Screen& screen, long count, const qp::Key& key) {
-  std::string report = "KEY " + std::to_string(count) + ":";
-  for (char c : key) {
-    report += ' ';
-    report += std::to_string(qp::CodeOf(c));
-  }
-  ClearRow(screen, Screen::Rows);
-  Write(screen, Screen::Rows, 1, report);
-  screen.SetCell(Screen::Rows, Screen::Columns, 219);  // the bottom right cell is the hardest
 }
 
 void PrintLines(Screen& screen, long& printed) {
@@ -84,6 +65,7 @@ int Run(int argc, char** argv) {
   Clock::time_point nextBeat = Clock::now();
   long keysSeen = 0;
   long linesPrinted = 0;
+  unsigned bursts = 0;
   bool lastWasQ = false;
   for (;;) {
     const qp::Key key = qp::PollKey(console);
@@ -106,6 +88,7 @@ int Run(int argc, char** argv) {
     if (key == qp::ExtendedKey(qp::scan::F1 + 9) || (lastWasQ && key == "q")) break;
     lastWasQ = key == "q";
     if (key == "L") PrintLines(screen, linesPrinted);
+    if (key == "R") qp::demo::ChangeAtRandom(screen, ++bursts);
     if (key == "I")
       screen.SetShape(screen.Shape() == qp::CursorShape::Insert ? qp::CursorShape::Overwrite
                                                                 : qp::CursorShape::Insert);

@@ -109,5 +109,52 @@ TEST(Screen, DirtyRowsFollowTheScroll) {
   EXPECT_EQ(screen.DirtyRows(), (1u << 8) | (1u << 23));  // row 10 moved to 9; row 24 is new
 }
 
+// A text put at once must leave the model exactly as its characters put one by one do, also
+// when it runs far past the text area and scrolls most of itself out.
+TEST(Screen, PutTextEqualsPuttingEachCharacter) {
+  const auto text = [](std::size_t length, const std::string& mixedIn = "") {
+    std::string codes;
+    for (std::size_t i = 0; i < length; ++i)
+      codes += static_cast<char>('a' + i % 26);
+    return codes + mixedIn + codes.substr(0, length / 2);
+  };
+  const struct {
+    const char* name;
+    int row, column;
+    std::string codes;
+  } cases[] = {
+      {"short, within a row", 3, 5, text(10)},
+      {"to the end of row 24", 24, 1, text(80)},
+      {"fills the whole area", 1, 1, text(24 * 80)},
+      {"a row more than the area", 1, 1, text(25 * 80)},
+      {"long, from mid-row", 12, 37, text(2400)},
+      {"the longest text", 24, 80, text(32767)},
+      {"line ends and tabs", 20, 70, text(300, "\r\t\n")},
+      {"cursor moves and a beep", 24, 79, text(90, "\x1d\x1d\x1c\a")},
+      {"a form feed in the middle", 10, 10, text(3000, "\f")},
+      {"control codes without meaning", 1, 1, text(50, std::string("\0\x01\x1b\x1f", 4))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen once;
+    Screen each;
+    for (Screen* screen : {&once, &each}) {
+      Write(*screen, "a first row\r" + std::string(100, 'q'));  // something to scroll away
+      screen->MarkShown();
+      screen->MoveCursor(c.row, c.column);
+    }
+    once.PutText(c.codes);
+    Write(each, c.codes);
+    for (int row = 1; row <= Screen::Rows; ++row)
+      ASSERT_EQ(once.Row(row), each.Row(row)) << "row " << row;
+    EXPECT_EQ(once.CursorRow(), each.CursorRow());
+    EXPECT_EQ(once.CursorColumn(), each.CursorColumn());
+    EXPECT_EQ(once.ScrollCount(), each.ScrollCount());
+    EXPECT_EQ(once.PendingScroll(), each.PendingScroll());
+    EXPECT_EQ(once.DirtyRows(), each.DirtyRows());
+    EXPECT_EQ(once.TakeSounds().beeps, each.TakeSounds().beeps);
+  }
+}
+
 }  // namespace
 }  // namespace qp

@@ -10,6 +10,7 @@
 #include "console/cp437.hpp"
 #include "console/keys.hpp"
 #include "console/screen.hpp"
+#include "demo_screen.hpp"
 #include "support/screen_rows.hpp"
 #include "support/tmux.hpp"
 
@@ -206,6 +207,26 @@ TEST_P(EveryTerminalType, ScrollingKeepsThePaneEqualToTheModel) {
   }
 }
 
+// Bursts of changes of every kind: the pane, its cursor included, must follow the model
+// whichever way the terminal is brought up to date.
+TEST_P(EveryTerminalType, RandomChangesKeepThePaneEqualToTheModel) {
+  Demo demo(Options());
+  ASSERT_TRUE(demo.Started());
+  Screen model = DemoStart("glyphs: unicode");
+  for (unsigned burst = 1; burst <= 40; ++burst) {
+    demo::ShowKey(model, burst, "R");
+    demo::ChangeAtRandom(model, burst);  // a form feed among its codes clears row 25 as well
+    demo.tmux.Press("R");
+    const Rows expected = ShownRows(model, 1, Screen::Rows);
+    const std::pair<int, int> cursor{model.CursorRow(), model.CursorColumn()};
+    ASSERT_TRUE(demo.tmux.WaitFor(
+        [&](const Rows& rows) { return rows == expected && demo.tmux.CursorAt() == cursor; },
+        "the model after burst " + std::to_string(burst) + ", the cursor at " +
+            std::to_string(cursor.first) + "," + std::to_string(cursor.second) + ":\n" +
+            Dump(expected)));
+  }
+}
+
 TEST_P(EveryTerminalType, EndingRestoresTheTerminalAndLeavesTheLastScreen) {
   Demo demo(Options());
   ASSERT_TRUE(demo.Started());
@@ -223,7 +244,8 @@ TEST_P(EveryTerminalType, EndingRestoresTheTerminalAndLeavesTheLastScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, EveryTerminalType,
-                         ::testing::Values("tmux-256color", "xterm-256color", "screen", "linux"),
+                         ::testing::Values("tmux-256color", "xterm-256color", "screen", "linux",
+                                           "vt100", "vt220", "ansi"),
                          [](const auto& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');

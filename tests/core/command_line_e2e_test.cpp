@@ -109,11 +109,12 @@ TEST(CommandLine, WithoutArgumentsTheTerminalIsNeeded) {
       << editor.errors;
 }
 
-// Input that has ended (here /dev/null) is a terminal that has gone: the program ends as on a
-// hang-up instead of waking at once for ever.
-TEST(CommandLine, InputThatHasEndedEndsTheProgramAsAHangUp) {
+// Input that is no terminal (here /dev/null) is refused before anything is written.
+TEST(CommandLine, InputThatIsNoTerminalIsRefused) {
   const Outcome editor = Invoke({}, "xterm-256color");
-  EXPECT_EQ(editor.signal, SIGHUP);
+  EXPECT_EQ(editor.status, 1);
+  EXPECT_EQ(editor.output, "");
+  EXPECT_TRUE(editor.errors.starts_with("qp: standard input is not a terminal\n")) << editor.errors;
 }
 
 }  // namespace

@@ -126,15 +126,32 @@ TEST(EndOfARun, LeavingWithYesKeepsAChangedTextAndNamesItsFile) {
   }
 }
 
-// Long work listens for ending signals: a replacement of a line's 254 characters by 128 each,
-// line after line, still ends at once, keeping what it has replaced so far.
+// Runs R S from the command prompt, replacing `oldText` by `newText` without questions.
+void ReplaceWithoutQuestions(Tmux& tmux, const std::string& oldText, const std::string& newText) {
+  tmux.Type("r");
+  tmux.Press("Enter");
+  tmux.Type("s");
+  ASSERT_TRUE(tmux.WaitForText("to be REPLACED :"));
+  tmux.Type(oldText);
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("replacement string :"));
+  tmux.Type(newText);
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("each change (Y/N)? -->"));
+  tmux.Type("n");
+}
+
+// Long work listens for ending signals. The lines are made long first (each of 254 a's grows
+// to 32512); then every a is replaced by an A, which shows the whole long line each time and
+// would take minutes. A signal while that is seen going on ends it at once, keeping the text
+// as it stands.
 TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
-  constexpr int Lines = 999;
+  constexpr std::size_t Lines = 999;
   const std::string line(254, 'a');
-  const std::string replacement(128, 'a');
+  const std::string longLine(254 * 128, 'a');
   TemporaryDirectory drive;
   std::string file;
-  for (int n = 0; n < Lines; ++n)
+  for (std::size_t n = 0; n < Lines; ++n)
     file += line + "\r\n";
   drive.Write("LONG.TXT", file);
   Tmux tmux({QP_PROGRAM}, test::InDirectory(drive.path()));
@@ -142,18 +159,19 @@ TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
   tmux.Type("LONG.TXT");
   tmux.Press("Enter");
   ASSERT_TRUE(tmux.WaitForText("Command :"));
-  tmux.Type("r");
-  tmux.Press("Enter");
-  tmux.Type("s");
-  ASSERT_TRUE(tmux.WaitForText("to be REPLACED :"));
-  tmux.Type("a");
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("replacement string :"));
-  tmux.Type(replacement);
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("each change (Y/N)? -->"));
-  tmux.Type("n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ReplaceWithoutQuestions(tmux, "a", std::string(128, 'a'));
+  const auto backAtThePrompt = [](const test::Rows& rows) {
+    bool menu = false;
+    bool prompt = false;
+    for (const std::string& row : rows) {
+      menu |= row.find("REPLACE:") != std::string::npos;
+      prompt |= row.find("Command :") != std::string::npos;
+    }
+    return prompt && !menu;
+  };
+  ASSERT_TRUE(tmux.WaitFor(backAtThePrompt, "the long lines made", std::chrono::seconds(60)));
+  ReplaceWithoutQuestions(tmux, "a", "A");
+  ASSERT_TRUE(tmux.WaitForText("AAAAAAAAAA", std::chrono::seconds(10)));
 
   const auto signalled = std::chrono::steady_clock::now();
   ASSERT_EQ(::kill(tmux.CommandPid(), SIGTERM), 0);
@@ -166,16 +184,18 @@ TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
        from = end + 2)
     kept.push_back(bytes.substr(from, end - from));
   // Lines done, the line it was on in part, and lines not reached, in that order.
-  ASSERT_EQ(kept.size(), static_cast<std::size_t>(Lines));
-  const std::string done(line.size() * replacement.size(), 'a');
+  ASSERT_EQ(kept.size(), Lines);
   std::size_t stopped = 0;
-  while (stopped < kept.size() && kept[stopped] == done)
+  while (stopped < Lines && kept[stopped] == std::string(longLine.size(), 'A'))
     ++stopped;
-  ASSERT_LT(stopped + 1, kept.size()) << "the replacement ended before the signal";
-  EXPECT_TRUE(stopped > 0 || kept[0].size() > line.size()) << "nothing was replaced";
-  EXPECT_GE(kept[stopped].size(), line.size());
-  for (std::size_t n = stopped + 1; n < kept.size(); ++n)
-    ASSERT_TRUE(kept[n] == line) << "line " << n + 1 << " holds " << kept[n].size();
+  ASSERT_LT(stopped + 1, Lines) << "the replacement ended before the signal";
+  const std::string& partly = kept[stopped];
+  const std::size_t replaced = partly.find_first_not_of('A');
+  EXPECT_TRUE(stopped > 0 || replaced > 0) << "nothing was replaced";
+  EXPECT_TRUE(partly.size() == longLine.size() && partly.find('A', replaced) == std::string::npos)
+      << "line " << stopped + 1 << " is not replaced up to a place";
+  for (std::size_t n = stopped + 1; n < Lines; ++n)
+    ASSERT_TRUE(kept[n] == longLine) << "line " << n + 1 << " holds " << kept[n].size();
 }
 
 // A folder the program's user may read but not write serves as the working directory, the home

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -157,6 +158,16 @@ void Tmux::Paste(std::string_view text) {
   Tool({"paste-buffer", "-d", "-t", target_});
 }
 
+void Tmux::SendBytes(std::string_view bytes) {
+  std::vector<std::string> arguments = {"send-keys", "-t", target_, "-H"};
+  for (char byte : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
+    arguments.emplace_back(hex);
+  }
+  Tool(arguments);
+}
+
 void Tmux::Press(std::string_view keyName) {
   Tool({"send-keys", "-t", target_, std::string(keyName)});
 }
@@ -171,6 +182,24 @@ Rows Tmux::Capture() const {
 
 Rows Tmux::CaptureWithHistory() const {
   return SplitRows(Tool({"capture-pane", "-p", "-S", "-", "-t", target_}));
+}
+
+std::pair<int, int> Tmux::CursorAt() const {
+  std::istringstream where(
+      Tool({"display-message", "-p", "-t", target_, "#{cursor_y} #{cursor_x}"}));
+  int row = 0;
+  int column = 0;
+  where >> row >> column;
+  return {row + 1, column + 1};
+}
+
+bool Tmux::CursorShown() const {
+  return Tool({"display-message", "-p", "-t", target_, "#{cursor_flag}"}).starts_with("1");
+}
+
+void Tmux::ResetTerminal() {
+  Tool({"send-keys", "-t", target_, "-R"});
+  Tool({"clear-history", "-t", target_});
 }
 
 ::testing::AssertionResult Tmux::WaitFor(const std::function<bool(const Rows&)>& condition,

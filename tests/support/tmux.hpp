@@ -5,7 +5,10 @@
 //   Type, Press    literal text, or one key by its tmux name (Up, Home, PgDn, F1, BSpace,
 //                  Tab, Enter, Escape, DC, IC, C-End, C-c, ...)
 //   Paste          text of any length, as a terminal pastes it
+//   SendBytes      bytes as they are, whether they make characters or not
 //   Capture        the pane's rows as UTF-8; Cells splits a row into one code point a cell
+//   CursorAt       the cell the pane's cursor is in; CursorShown whether it is visible
+//   ResetTerminal  resets the pane's terminal, which then shows nothing
 //   WaitFor        polls the pane until a condition holds, failing with the screen after a
 //                  deadline, so that a test never hangs
 //   ExitStatus     the command's exit status once it has ended (the pane stays to be read)
@@ -21,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qp::test {
@@ -56,12 +60,17 @@ class Tmux {
   void Type(std::string_view text);
   void Press(std::string_view keyName);
   void Paste(std::string_view text);
+  void SendBytes(std::string_view bytes);
   void Resize(int columns, int rows);
 
   // The visible rows, as many as the pane is high, trailing blanks removed.
   Rows Capture() const;
   // The rows scrolled out of view followed by the visible ones.
   Rows CaptureWithHistory() const;
+  // The row and column of the cursor, counted from 1.
+  std::pair<int, int> CursorAt() const;
+  bool CursorShown() const;
+  void ResetTerminal();
 
   ::testing::AssertionResult WaitFor(const std::function<bool(const Rows&)>& condition,
                                      std::string_view what,

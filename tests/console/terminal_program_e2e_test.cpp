@@ -1,0 +1,441 @@
+// The terminal as the real program meets it: bytes that are no character, characters split
+// across reads, a long paste, and what one screen update writes.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/cp437.hpp"
+#include "console/terminfo.hpp"
+#include "support/expected_rows.hpp"
+#include "support/leave_program.hpp"
+#include "support/temporary_directory.hpp"
+#include "support/tmux.hpp"
+
+namespace qp {
+namespace {
+
+using namespace test;  // NOLINT: the expected rows read best unqualified
+
+// Whether the last row that is not blank ends with `text`.
+bool EndsWith(const Rows& rows, std::string_view text) {
+  const auto last =
+      std::find_if(rows.rbegin(), rows.rend(), [](const std::string& row) { return !row.empty(); });
+  return last != rows.rend() && last->ends_with(text);
+}
+
+bool HasRow(const Rows& rows, std::string_view row) {
+  return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+bool Shows(const Rows& rows, std::string_view text) {
+  return std::any_of(rows.begin(), rows.end(),
+                     [text](const std::string& row) { return row.find(text) != row.npos; });
+}
+
+// Starts a new text at the first question; the program then reads line 1.
+::testing::AssertionResult AddingToANewText(Tmux& tmux) {
+  if (auto asked = tmux.WaitForText(FirstQuestion); !asked) return asked;
+  tmux.Press("Enter");
+  return tmux.WaitForText("[  1] ▌");
+}
+
+// Bytes that make no character of the locale's set, sent where the program reads a command,
+// moves through the list view, answers a one-key question and inserts into a line: each time
+// the keys behind them do what they always do.
+TEST(TerminalInputProgram, BytesThatAreNoCharacterChangeNothing) {
+  const struct {
+    const char* name;
+    const char* locale;
+    std::string bytes;
+  } cases[] = {
+      {"ff", "C.UTF-8", "\xff"},
+      {"80", "C.UTF-8", "\x80"},
+      {"c0 af, an overlong slash", "C.UTF-8", "\xc0\xaf"},
+      {"ed a0 80, a surrogate", "C.UTF-8", "\xed\xa0\x80"},
+      {"a lone c3", "C.UTF-8", "\xc3"},
+      {"e9 in the C locale", "C", "\xe9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory drive;
+    drive.Write("TWO.TXT", "one\r\ntwo\r\n\x1a");
+    TmuxOptions options = InDirectory(drive.path());
+    options.lang = c.locale;
+    Tmux tmux({QP_PROGRAM}, options);
+    ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+    tmux.Type("TWO.TXT");
+    tmux.Press("Enter");
+    ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 2"));
+
+    tmux.SendBytes(c.bytes);
+    tmux.Type("L1");
+    tmux.Press("Enter");
+    ASSERT_TRUE(tmux.WaitForText("LIST: Arrw keys"));
+
+    tmux.SendBytes(c.bytes);
+    tmux.Type("/");
+    ASSERT_TRUE(tmux.WaitFor([](const Rows& rows) { return EndsWith(rows, "Command :"); },
+                             "the prompt after the list"));
+
+    tmux.Type("D2");
+    tmux.Press("Enter");
+    ASSERT_TRUE(tmux.WaitForText("Are you sure (Y/N)?"));
+    tmux.SendBytes(c.bytes);
+    tmux.Type("n");
+    ASSERT_TRUE(tmux.WaitFor(
+        [](const Rows& rows) { return Shows(rows, "--> N") && EndsWith(rows, "Command :"); },
+        "the answer N and the prompt"));
+
+    tmux.Type("A");
+    tmux.Press("Enter");
+    ASSERT_TRUE(tmux.WaitForText("3] "));
+    tmux.Type("xz");
+    tmux.Press("Left");
+    tmux.Press("IC");
+    tmux.SendBytes(c.bytes);
+    tmux.Type("y");
+    tmux.Press("Enter");
+    tmux.Press("Enter");
+    ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 3"));
+    tmux.Type("L3");
+    tmux.Press("Enter");
+    ASSERT_TRUE(tmux.WaitForText("3] ") && tmux.WaitForText("xyz"));
+    tmux.Type("/");
+    // Leaving the list drops a key typed ahead: the next one waits for the prompt.
+    ASSERT_TRUE(tmux.WaitFor([](const Rows& rows) { return EndsWith(rows, "Command :"); },
+                             "the prompt after the list"));
+    EXPECT_TRUE(LeaveProgram(tmux));
+  }
+}
+
+TEST(TerminalInputProgram, ACharacterSplitAcrossReadsIsTypedOnce) {
+  TemporaryDirectory drive;
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  ASSERT_TRUE(AddingToANewText(tmux));
+  tmux.SendBytes("\xe2\x96");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  tmux.SendBytes("\x92");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("[  2] ▌"));
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText(StatusLine(1, 1)));
+  tmux.Type("L1");
+  tmux.Press("Enter");
+  EXPECT_TRUE(tmux.WaitFor([](const Rows& rows) { return HasRow(rows, "[  1] ▌▒"); },
+                           "line 1 holding one ▒"));
+}
+
+TEST(TerminalInputProgram, APasteOfHalfAMegabyteOfGlyphsFillsTheText) {
+  TemporaryDirectory drive;
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  ASSERT_TRUE(AddingToANewText(tmux));
+  // Lines of box drawing and shades: once the text is full, the rest reaches the prompt, where
+  // none of them is a command. The help asked for last shows that all has been read.
+  std::string paste;
+  for (int line = 0; paste.size() < 500'000; ++line) {
+    std::string codes;
+    for (int i = 0; i < 100; ++i)
+      codes += CharOf(176 + (line + i) % 48);
+    paste += Utf8Of(codes) + "\r";
+  }
+  tmux.Paste(paste + "?\r");
+  ASSERT_TRUE(tmux.WaitFor(
+      [](const Rows& rows) {
+        return Shows(rows, "Commands:") && Shows(rows, "Lines are numbered 1 to 999");
+      },
+      "the help after the text is full", std::chrono::seconds(30)));
+  EXPECT_TRUE(LeaveProgram(tmux));
+}
+
+// Refused before anything is written: only the reason shows, and the status is 1.
+TEST(TerminalRefusalProgram, WhatIsNoUsableTerminalIsRefused) {
+  const struct {
+    const char* name;
+    std::string term;
+    std::vector<std::string> command;
+    std::string reason;
+  } cases[] = {
+      {"TERM=dumb",
+       "dumb",
+       {QP_PROGRAM},
+       "qp: the terminal of type dumb cannot place the cursor or clear the screen"},
+      {"a pipe as input",
+       "tmux-256color",
+       {"sh", "-c", "echo x | \"$0\"", QP_PROGRAM},
+       "qp: standard input is not a terminal"},
+      {"a file as output",
+       "tmux-256color",
+       {"sh", "-c", "\"$0\" > output; status=$?; cat output; exit $status", QP_PROGRAM},
+       "qp: standard output is not a terminal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory folder;
+    TmuxOptions options = InDirectory(folder.path());
+    options.term = c.term;
+    Tmux tmux(c.command, options);
+    EXPECT_EQ(tmux.ExitStatus(), 1);
+    // Besides the reason, only tmux's word that the command has ended.
+    Rows written;
+    for (const std::string& row : tmux.CaptureWithHistory())
+      if (!row.empty() && !row.starts_with("Pane is dead")) written.push_back(row);
+    EXPECT_EQ(written, Rows{c.reason});
+  }
+}
+
+// Whether the pane shows `before`, its cursor where it was.
+::testing::AssertionResult ShowsAgain(Tmux& tmux, const Rows& before, std::pair<int, int> cursor) {
+  return tmux.WaitFor([&](const Rows& rows) { return rows == before && tmux.CursorAt() == cursor; },
+                      "the screen as it was:\n" + Dump(before));
+}
+
+// The terminal's suspend key, or SIGTSTP from outside, gives the terminal back to a shell
+// with job control, in the modes it had; fg brings the screen back as it was, and the
+// dialogue goes on where it stood.
+TEST(TerminalSuspensionProgram, SuspendedAndBroughtBackTheScreenIsAsItWas) {
+  for (const bool key : {true, false}) {
+    SCOPED_TRACE(key ? "Ctrl-Z" : "SIGTSTP");
+    TemporaryDirectory folder;
+    TmuxOptions options = InDirectory(folder.path());
+    options.environment = {"PS1=$ "};
+    Tmux tmux({"bash", "--norc", "--noprofile", "-i"}, options);
+    ASSERT_TRUE(tmux.WaitForText("$"));
+    tmux.Type(QP_PROGRAM);
+    tmux.Press("Enter");
+    ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+    tmux.Type("ab");
+    ASSERT_TRUE(tmux.WaitForText(FirstQuestion + " ab"));
+    const Rows before = tmux.Capture();
+    const std::pair<int, int> cursor = tmux.CursorAt();
+
+    if (key) {
+      tmux.Press("C-z");
+    } else {
+      int program = 0;  // the shell's child
+      std::ifstream(std::string("/proc/") + std::to_string(tmux.CommandPid()) + "/task/" +
+                    std::to_string(tmux.CommandPid()) + "/children") >>
+          program;
+      ASSERT_GT(program, 0);
+      kill(program, SIGTSTP);
+    }
+    ASSERT_TRUE(tmux.WaitForText("Stopped"));
+    tmux.Type("stty -a | grep -o -- '-*icanon'");
+    tmux.Press("Enter");
+    EXPECT_TRUE(tmux.WaitFor([](const Rows& rows) { return HasRow(rows, "icanon"); },
+                             "the shell's line editing back"));
+    tmux.Type("fg");
+    tmux.Press("Enter");
+    ASSERT_TRUE(ShowsAgain(tmux, before, cursor));
+    tmux.Type("c");
+    EXPECT_TRUE(tmux.WaitForText(FirstQuestion + " abc"));
+  }
+}
+
+// SIGSTOP cannot be caught: once continued, the program draws everything again, whatever the
+// terminal was made to show meanwhile.
+TEST(TerminalSuspensionProgram, ContinuedAfterAnOutsideStopTheScreenIsDrawnAgain) {
+  TemporaryDirectory drive;
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+  tmux.Type("ab");
+  ASSERT_TRUE(tmux.WaitForText(FirstQuestion + " ab"));
+  const Rows before = tmux.Capture();
+  const std::pair<int, int> cursor = tmux.CursorAt();
+  kill(tmux.CommandPid(), SIGSTOP);
+  tmux.ResetTerminal();
+  ASSERT_TRUE(tmux.WaitFor([](const Rows& rows) { return !Shows(rows, FirstQuestion); },
+                           "the pane cleared"));
+  kill(tmux.CommandPid(), SIGCONT);
+  ASSERT_TRUE(ShowsAgain(tmux, before, cursor));
+  tmux.Type("c");
+  EXPECT_TRUE(tmux.WaitForText(FirstQuestion + " abc"));
+}
+
+// The row being typed on, and the cursor within it, stay in view of a small terminal: through
+// the load dialogue, the list view and an edit. Grown back, it shows the whole console.
+TEST(TerminalViewProgram, ASmallTerminalFollowsTheCursor) {
+  TemporaryDirectory drive;
+  std::string text;
+  for (int n = 1; n <= 30; ++n)
+    text += "line " + std::to_string(n) + " " + std::string(70, 'a' + n % 26) + "\r\n";
+  drive.Write("LONGNAME.TXT", text + "\x1a");
+  TmuxOptions options = InDirectory(drive.path());
+  options.columns = 60;
+  options.rows = 15;
+  Tmux tmux({QP_PROGRAM}, options);
+  // The pane's row of the cursor, what is left of the cursor on it, and the notice.
+  const auto typed = [&tmux](std::string_view text) {
+    return [&tmux, text](const Rows& rows) {
+      const auto [row, column] = tmux.CursorAt();
+      if (rows.size() != 15 || rows[14] != "QP needs an 80x25 terminal") return false;
+      if (row > 14 || column > 60) return false;
+      return Cells(rows[row - 1], 60).substr(0, column - 1).ends_with(Cells(text, 0));
+    };
+  };
+  ASSERT_TRUE(tmux.WaitFor(typed("NEW file : "), "the file prompt at the cursor"));
+  tmux.Type("LONGNAME.TXT");
+  ASSERT_TRUE(tmux.WaitFor(typed("file : LONGNAME.TXT"), "the name typed past column 60"));
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitFor(typed("Command : "), "the command prompt"));
+  tmux.Type("L1");
+  tmux.Press("Enter");
+  tmux.Press("PgDn");
+  ASSERT_TRUE(
+      tmux.WaitFor([&](const Rows& rows) { return typed("")(rows) && Shows(rows, "line 21 "); },
+                   "the list at the bottom of the console"));
+  tmux.Type("/");
+  ASSERT_TRUE(tmux.WaitFor(typed("Command : "), "the prompt again"));
+  // The intraline editor's marker is its cursor; the terminal's is hidden meanwhile.
+  const auto editRow = [](std::string_view text) {
+    return [text](const Rows& rows) {
+      return rows.size() == 15 && rows[14] == "QP needs an 80x25 terminal" &&
+             rows[13].find(text) != std::string::npos;
+    };
+  };
+  tmux.Type("E30");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitFor(editRow("->▌"), "the edit row"));
+  tmux.Type("70 ");
+  ASSERT_TRUE(tmux.WaitFor(editRow(std::string(50, 'e')), "the line copied past column 60"));
+
+  tmux.Resize(80, 25);
+  ASSERT_TRUE(tmux.WaitFor(
+      [](const Rows& rows) {
+        return rows.size() == 25 && !Shows(rows, "QP needs") &&
+               Shows(rows, "EDIT->▌line 30 " + std::string(62, 'e'));
+      },
+      "the whole console"));
+}
+
+// A flickering marker is the cursor of its own: the terminal's cursor is hidden meanwhile,
+// and shows again at the next prompt.
+TEST(TerminalViewProgram, TheCursorHidesWhileAMarkerFlickers) {
+  TemporaryDirectory drive;
+  drive.Write("TWO.TXT", "one\r\ntwo\r\n\x1a");
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+  EXPECT_TRUE(tmux.CursorShown());
+  tmux.Type("TWO.TXT");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 2"));
+  tmux.Type("L1");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("LIST: Arrw keys"));
+  for (int beat = 0; beat < 6; ++beat) {
+    std::this_thread::sleep_for(MarkerBeat / 2);
+    EXPECT_FALSE(tmux.CursorShown()) << "beat " << beat;
+  }
+  tmux.Type("/");
+  ASSERT_TRUE(tmux.WaitFor([](const Rows& rows) { return EndsWith(rows, "Command :"); },
+                           "the prompt after the list"));
+  EXPECT_TRUE(
+      tmux.WaitFor([&tmux](const Rows&) { return tmux.CursorShown(); }, "the cursor shown again"));
+}
+
+// The program on a pty of its own, where this side plays the terminal: every byte it writes
+// is read here, and the kernel counts its writes.
+class PtyProgram {
+ public:
+  PtyProgram(const std::filesystem::path& directory, const char* type) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(directory.c_str()) != 0) _exit(127);
+      setenv("TERM", type, 1);
+      setenv("LANG", "C.UTF-8", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      execl(QP_PROGRAM, QP_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PtyProgram() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(master_);
+  }
+
+  void Send(std::string_view bytes) const {
+    EXPECT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the program writes until `text` has come and the output has been quiet a moment.
+  std::string ReadThrough(std::string_view text) const {
+    std::string bytes;
+    const auto deadline = std::chrono::steady_clock::now() + Tmux::Patience;
+    for (bool seen = false;;) {
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, seen ? 30 : 100) <= 0) {
+        if (seen || std::chrono::steady_clock::now() > deadline) return bytes;
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) return bytes;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+      seen = seen || bytes.find(text) != std::string::npos;
+    }
+  }
+  // The write calls the program has made so far.
+  long Writes() const {
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    for (std::string field; io >> field;) {
+      long value = 0;
+      io >> value;
+      if (field == "syscw:") return value;
+    }
+    return -1;
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+};
+
+TEST(TerminalOutputProgram, APageDownIsOneWriteThatScrollsTheTerminal) {
+  constexpr const char* Type = "xterm-256color";
+  TemporaryDirectory drive;
+  // Lines unlike each other, so that no line is more cheaply made from the one it replaces.
+  std::string text;
+  std::minstd_rand random(1);
+  for (int n = 1; n <= 60; ++n) {
+    text += "line " + std::to_string(n) + ".";
+    for (int i = 0; i < 64; ++i)
+      text += static_cast<char>('a' + random() % 26);
+    text += "\r\n";
+  }
+  drive.Write("SIXTY.TXT", text + "\x1a");
+  const auto entry = TerminfoEntry::Read(Type, -1);
+  ASSERT_NE(entry, nullptr);
+
+  PtyProgram program(drive.path(), Type);
+  program.ReadThrough(FirstQuestion);
+  program.Send("SIXTY.TXT\r");
+  program.ReadThrough("Current line #");
+  program.Send("L1\r");
+  program.ReadThrough("line 1.");
+  program.Send(entry->KeySequence("knp"));
+  program.ReadThrough("line 21.");
+  const long before = program.Writes();
+  program.Send(entry->KeySequence("knp"));
+  const std::string page = program.ReadThrough("line 41.");
+  EXPECT_EQ(program.Writes() - before, 1);
+  // The terminal moves the rows still in view itself: only the twenty new lines are sent.
+  EXPECT_NE(page.find(entry->Control("indn", 20)), std::string::npos) << page;
+  EXPECT_EQ(page.find("line 21."), std::string::npos) << page;
+}
+
+}  // namespace
+}  // namespace qp

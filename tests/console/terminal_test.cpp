@@ -1,0 +1,118 @@
+// The terminal driven in this process, on a pty whose other side is read here: the bytes it
+// sends for the cursor's shape, and the screens long work shows.
+#include "console/terminal.hpp"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/terminfo.hpp"
+
+namespace qp {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// An 80x25 pty; the terminal is opened on its slave side.
+class Pty {
+ public:
+  Pty() {
+    winsize size{};
+    size.ws_row = Screen::Rows;
+    size.ws_col = Screen::Columns;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("pty");
+    file_ = fdopen(slave_, "r+");
+  }
+  ~Pty() {
+    std::fclose(file_);
+    close(master_);
+  }
+  TerminalOptions Options(const char* type) const { return {file_, file_, type}; }
+  // What has been written so far.
+  std::string Read() const {
+    std::string bytes;
+    for (pollfd ready{master_, POLLIN, 0}; poll(&ready, 1, 20) > 0;) {
+      char buffer[4096];
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::FILE* file_ = nullptr;
+};
+
+bool Holds(const std::string& bytes, const std::string& sequence) {
+  return !sequence.empty() && bytes.find(sequence) != std::string::npos;
+}
+
+// Where the terminal can shape its cursor, inserting shows a bar and overwriting a block, and
+// the terminal's own shape comes back as it is left; elsewhere no shape is ever sent.
+TEST(Terminal, CursorShapesGoWhereTheEntrySetsThem) {
+  const auto xterm = TerminfoEntry::Read("xterm-256color", -1);
+  ASSERT_NE(xterm, nullptr);
+  const std::string bar = xterm->Control("Ss", 6);
+  const std::string block = xterm->Control("Ss", 2);
+  const std::string reset = xterm->Control("Se");
+  ASSERT_FALSE(bar.empty() || block.empty() || reset.empty());
+
+  for (const char* type : {"xterm-256color", "screen", "linux"}) {
+    SCOPED_TRACE(type);
+    const bool shapes = std::string(type) == "xterm-256color";
+    Pty pty;
+    Terminal terminal(pty.Options(type));
+    Screen screen;
+    terminal.Show(screen);
+    const std::string overwriting = pty.Read();
+    screen.SetShape(CursorShape::Insert);
+    terminal.Show(screen);
+    const std::string inserting = pty.Read();
+    screen.SetShape(CursorShape::Overwrite);
+    terminal.Show(screen);
+    const std::string overwritingAgain = pty.Read();
+    terminal.Close();
+    const std::string left = pty.Read();
+
+    EXPECT_EQ(Holds(overwriting, block), shapes);
+    EXPECT_EQ(Holds(inserting, bar), shapes);
+    EXPECT_EQ(Holds(overwritingAgain, block), shapes);
+    EXPECT_EQ(Holds(left, reset), shapes);
+    for (const std::string& bytes : {overwriting, inserting, overwritingAgain, left}) {
+      if (shapes) continue;
+      EXPECT_FALSE(Holds(bytes, bar) || Holds(bytes, block) || Holds(bytes, reset));
+    }
+  }
+}
+
+// Long work that takes longer than ShowEvery shows its screen every ShowEvery or so; work
+// that ends sooner shows nothing before it ends.
+TEST(Terminal, LongWorkIsShownNowAndThen) {
+  Pty pty;
+  Terminal terminal(pty.Options("xterm-256color"));
+  Screen screen;
+  const Clock::time_point start = Clock::now();
+  terminal.Show(screen);
+  pty.Read();
+
+  std::vector<Clock::duration> shown;
+  for (long step = 0; Clock::now() - start < std::chrono::seconds(1); ++step) {
+    screen.SetCell(1, 1 + step % 80, static_cast<std::uint8_t>('a' + step % 26));
+    terminal.KeepShowing(screen);
+    if (step % 1000 == 0 && !pty.Read().empty()) shown.push_back(Clock::now() - start);
+  }
+  ASSERT_GE(shown.size(), 2u);  // five, on a machine that is not too busy
+  EXPECT_GE(shown.front(), ShowEvery - std::chrono::milliseconds(10));
+}
+
+}  // namespace
+}  // namespace qp
