@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/failure.hpp"
-#include "console/text_format.hpp"
+#include "services/text_format.hpp"
 #include "fuzz_support.hpp"
 
 namespace qp::fuzz {

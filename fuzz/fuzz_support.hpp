@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "console/files.hpp"
+#include "services/files.hpp"
 #include "console/scripted_keys.hpp"
 #include "core/command_loop.hpp"
 #include "core/editor.hpp"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console/failure.hpp"
-#include "console/print.hpp"
+#include "console/printing.hpp"
 #include "fuzz_support.hpp"
 
 namespace qp::fuzz {

@@ -5,11 +5,11 @@
 
 #include "console/cp437.hpp"
 #include "console/ending.hpp"
-#include "console/print_service.hpp"
 #include "console/terminal.hpp"
 #include "core/arguments.hpp"
 #include "core/command_loop.hpp"
 #include "core/startup.hpp"
+#include "services/print_service.hpp"
 
 namespace {
 

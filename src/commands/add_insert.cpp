@@ -2,7 +2,7 @@
 
 #include "commands/line_commands.hpp"
 #include "console/line_input.hpp"
-#include "console/print.hpp"
+#include "console/printing.hpp"
 #include "core/buffer.hpp"
 #include "core/frame.hpp"
 

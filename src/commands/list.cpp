@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "commands/line_commands.hpp"
-#include "console/print.hpp"
+#include "console/printing.hpp"
 #include "core/frame.hpp"
 
 namespace qp {

@@ -5,19 +5,19 @@
 
 #include "console/failure.hpp"
 #include "console/numbers.hpp"
-#include "console/print.hpp"
+#include "console/printing.hpp"
 
 namespace qp {
 namespace {
 
 // The line being typed and its echo. Every character takes one cell from where the typing
 // began, so an index of the line maps straight to a cell even after the screen scrolled.
-class LineEditor {
+class TypedLine {
  public:
-  explicit LineEditor(Console& console)
+  explicit TypedLine(Console& console)
       : console_(console), screen_(console.screen), start_(Absolute()) {}
 
-  Text Run();
+  Text Read();
 
  private:
   long Absolute() const {
@@ -45,7 +45,7 @@ class LineEditor {
   bool insertMode_ = false;  // Ins switches; overwrite at the start
 };
 
-void LineEditor::Show(std::size_t from, std::size_t erased) {
+void TypedLine::Show(std::size_t from, std::size_t erased) {
   MoveTo(from);
   for (std::size_t k = from; k < line_.size(); ++k)
     screen_.PutGlyph(CodeOf(line_[k]));
@@ -58,7 +58,7 @@ void LineEditor::Show(std::size_t from, std::size_t erased) {
   MoveTo(pos_);
 }
 
-void LineEditor::Type(const Text& characters) {
+void TypedLine::Type(const Text& characters) {
   const std::size_t grown = insertMode_ ? line_.size() + characters.size()
                                         : std::max(line_.size(), pos_ + characters.size());
   if (grown > MaxLineInput) {
@@ -74,14 +74,14 @@ void LineEditor::Type(const Text& characters) {
   Show(from);
 }
 
-void LineEditor::Erase(std::size_t from, std::size_t count) {
+void TypedLine::Erase(std::size_t from, std::size_t count) {
   if (count == 0) return;
   line_.erase(from, count);
   pos_ = from;
   Show(from, count);
 }
 
-void LineEditor::TabKey() {
+void TypedLine::TabKey() {
   const int column = screen_.CursorColumn();
   const int blanks = (column / Screen::TabWidth + 1) * Screen::TabWidth - column;
   const std::size_t grown =
@@ -93,7 +93,7 @@ void LineEditor::TabKey() {
   Type(Text(blanks, ' '));
 }
 
-void LineEditor::Extended(std::uint8_t scanCode) {
+void TypedLine::Extended(std::uint8_t scanCode) {
   switch (scanCode) {
     case scan::Left:
       if (pos_ > 0) --pos_;
@@ -120,7 +120,7 @@ void LineEditor::Extended(std::uint8_t scanCode) {
   MoveTo(pos_);
 }
 
-Text LineEditor::Run() {
+Text TypedLine::Read() {
   for (;;) {
     const Key key = ReadKey(console_);
     if (IsExtended(key)) {
@@ -168,10 +168,11 @@ void PrintPrompt(Console& console, std::string_view prompt) {
     console.screen.Put(CodeOf(c));
 }
 
-Text AskLine(Console& console, std::string_view prompt) {
+// The prompt, the mark of a question, and the line typed as the answer.
+Text ReadAnswer(Console& console, std::string_view prompt) {
   PrintPrompt(console, prompt);
   PrintPrompt(console, AskMark);
-  return LineEditor(console).Run();
+  return TypedLine(console).Read();
 }
 
 void Redo(Console& console, std::string_view message) {
@@ -202,12 +203,12 @@ std::optional<Text> AnswerField(std::string_view answer) {
 
 Text ReadLine(Console& console, std::string_view prompt) {
   PrintPrompt(console, prompt);
-  return LineEditor(console).Run();
+  return TypedLine(console).Read();
 }
 
 std::int16_t ReadNumber(Console& console, std::string_view prompt) {
   for (;;) {
-    const Text answer = AskLine(console, prompt);
+    const Text answer = ReadAnswer(console, prompt);
     const NumberScan number = ScanNumber(answer);
     if (!OnlyBlanks(std::string_view(answer).substr(number.end))) {
       Redo(console, RedoMessage);
@@ -224,7 +225,7 @@ std::int16_t ReadNumber(Console& console, std::string_view prompt) {
 
 Text ReadField(Console& console, std::string_view prompt) {
   for (;;) {
-    if (auto field = AnswerField(AskLine(console, prompt))) return *field;
+    if (auto field = AnswerField(ReadAnswer(console, prompt))) return *field;
     Redo(console, RedoMessage);
   }
 }

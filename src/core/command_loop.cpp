@@ -6,7 +6,7 @@
 #include "commands/line_commands.hpp"
 #include "console/line_input.hpp"
 #include "console/numbers.hpp"
-#include "console/print.hpp"
+#include "console/printing.hpp"
 #include "core/buffer.hpp"
 #include "core/error_handler.hpp"
 #include "core/errors.hpp"
@@ -14,7 +14,7 @@
 #include "core/rescue.hpp"
 #include "core/startup.hpp"
 #include "lineedit/edit.hpp"
-#include "output/print.hpp"
+#include "output/listing.hpp"
 #include "output/save_exit.hpp"
 #include "search/search.hpp"
 
@@ -82,7 +82,7 @@ Continuation Dispatch(Editor& editor) {
   return Continuation::HelpEntry;
 }
 
-Continuation Run(Editor& editor, Continuation where) {
+Continuation GoOnAt(Editor& editor, Continuation where) {
   switch (where) {
     case Continuation::HelpEntry:
       CommandsHelp(editor);
@@ -141,7 +141,7 @@ ProgramEnd RunProgram(Editor& editor, Continuation from) {
   ProgramEnd end;
   for (Continuation next = from; next != Continuation::Leave;) {
     try {
-      next = Run(editor, next);
+      next = GoOnAt(editor, next);
     } catch (const Failure& failure) {
       next = ErrorHandler(editor, failure);
     } catch (const BreakKey&) {

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "console/clock.hpp"
 #include "console/console.hpp"
-#include "console/files.hpp"
-#include "console/printer.hpp"
 #include "console/text.hpp"
 #include "core/continuation.hpp"
+#include "services/clock.hpp"
+#include "services/files.hpp"
+#include "services/printer_channel.hpp"
 
 namespace qp {
 

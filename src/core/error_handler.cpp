@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/print.hpp"
+#include "console/printing.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"
 

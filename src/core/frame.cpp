@@ -1,7 +1,7 @@
 #include "core/frame.hpp"
 
 #include "console/line_input.hpp"
-#include "console/print.hpp"
+#include "console/printing.hpp"
 
 namespace qp {
 namespace {

@@ -6,7 +6,7 @@
 #include "commands/line_commands.hpp"
 #include "console/cp437.hpp"
 #include "console/line_input.hpp"
-#include "console/print.hpp"
+#include "console/printing.hpp"
 #include "core/arguments.hpp"
 #include "core/buffer.hpp"
 #include "core/errors.hpp"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/print.hpp"
+#include "console/printing.hpp"
 #include "core/buffer.hpp"
 #include "core/frame.hpp"
 #include "lineedit/key_loop.hpp"
@@ -28,7 +28,7 @@ constexpr std::array<std::string_view, 7> EditHelpRows = {
     "",
 };
 
-void SaveEditedLine(Editor& editor, const LineEdit& edit) {
+void SaveEditedLine(Editor& editor, const IntralineEdit& edit) {
   LineToChange(editor, editor.CurrentLine) = edit.EditedText;
 }
 
@@ -46,7 +46,7 @@ void ShowEditHelp(Editor& editor) {
 
 void EditLine(Editor& editor) {
   for (;;) {
-    LineEdit edit;
+    IntralineEdit edit;
     edit.OldLength = static_cast<int>(editor.TextBuffer[editor.CurrentLine].size());
     PrintText(editor.screen(), EditPrefix);
     PrintText(editor.screen(), EditBar);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/failure.hpp"
-#include "console/print.hpp"
+#include "console/printing.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"
 
@@ -18,19 +18,19 @@ constexpr char InsertMarker = '\xDC';  // lower half block
 constexpr std::string_view DeleteMark = "\xDB";
 constexpr std::size_t MaxCountDigits = 3;
 
-using Subcommand = EditStep (*)(Editor&, LineEdit&);
+using Subcommand = EditStep (*)(Editor&, IntralineEdit&);
 
 std::string_view OldLine(const Editor& editor) {
   return editor.TextBuffer[editor.CurrentLine];
 }
 
 // The old characters from the cursor to the end of the line.
-std::string_view Rest(const Editor& editor, const LineEdit& edit) {
+std::string_view Rest(const Editor& editor, const IntralineEdit& edit) {
   return OldLine(editor).substr(edit.EditPosition - 1);
 }
 
 // Adds a piece to the new text and echoes it as one item, so that the FitRule places it.
-void Append(Editor& editor, LineEdit& edit, std::string_view piece) {
+void Append(Editor& editor, IntralineEdit& edit, std::string_view piece) {
   At(ErrorLocation::EditJoin, [&] {
     if (edit.EditedText.size() + piece.size() > MaxTextLength) Fail(ErrorCode::IllegalArgument);
   });
@@ -38,11 +38,11 @@ void Append(Editor& editor, LineEdit& edit, std::string_view piece) {
   PrintText(editor.screen(), piece);
 }
 
-char MarkerOf(EditState state) {
-  switch (state) {
-    case EditState::Changing:
+char MarkerOf(EditMode mode) {
+  switch (mode) {
+    case EditMode::Changing:
       return ChangeMarker;
-    case EditState::Inserting:
+    case EditMode::Inserting:
       return InsertMarker;
     default:
       return SubcommandMarker;
@@ -51,9 +51,9 @@ char MarkerOf(EditState state) {
 
 // Waits for a key, flickering the state's marker at the cursor; the search character is
 // awaited without one.
-Key EditMarker(Editor& editor, const LineEdit& edit) {
-  if (edit.state == EditState::AwaitingSearchCharacter) return ReadKey(editor.console);
-  return FlickerUntilKey(editor, Text(1, MarkerOf(edit.state)));
+Key EditMarker(Editor& editor, const IntralineEdit& edit) {
+  if (edit.mode == EditMode::AwaitingSearchCharacter) return ReadKey(editor.console);
+  return FlickerUntilKey(editor, Text(1, MarkerOf(edit.mode)));
 }
 
 void ClearCount(Editor& editor) {
@@ -63,7 +63,7 @@ void ClearCount(Editor& editor) {
 
 // Bounds the pending count to the characters from the cursor to the end of the old line;
 // no count, or 0, means 1. Gives the bounded count.
-int ClampCount(Editor& editor, const LineEdit& edit) {
+int ClampCount(Editor& editor, const IntralineEdit& edit) {
   const int room = edit.OldLength - edit.EditPosition + 1;
   if (editor.RepeatCount > room) editor.RepeatCount = room;
   if (editor.RepeatCount < 1) editor.RepeatCount = 1;
@@ -72,7 +72,7 @@ int ClampCount(Editor& editor, const LineEdit& edit) {
 
 // The common end of copy, change, delete and Esc: past the end of the old line the edit is
 // over.
-EditStep ContinueEdit(Editor& editor, const LineEdit& edit) {
+EditStep ContinueEdit(Editor& editor, const IntralineEdit& edit) {
   ClearCount(editor);
   return edit.EditPosition > edit.OldLength ? EditStep::SaveLine : EditStep::NextSubcommand;
 }
@@ -84,7 +84,7 @@ void CountDigit(Editor& editor, char digit) {
   std::from_chars(digits.data(), digits.data() + digits.size(), editor.RepeatCount);
 }
 
-EditStep Copy(Editor& editor, LineEdit& edit) {
+EditStep Copy(Editor& editor, IntralineEdit& edit) {
   const int n = ClampCount(editor, edit);
   Append(editor, edit, Rest(editor, edit).substr(0, n));
   edit.EditPosition += n;
@@ -93,7 +93,7 @@ EditStep Copy(Editor& editor, LineEdit& edit) {
 
 // Takes the last character off the new text and moves the cursor back in the old line; the
 // two need not pair up once something was inserted or deleted.
-EditStep BackStep(Editor& editor, LineEdit& edit) {
+EditStep BackStep(Editor& editor, IntralineEdit& edit) {
   for (int step = ClampCount(editor, edit); step > 0; --step) {
     if (!edit.EditedText.empty()) edit.EditedText.pop_back();
     if (edit.EditPosition > 1) {
@@ -105,9 +105,9 @@ EditStep BackStep(Editor& editor, LineEdit& edit) {
   return EditStep::NextSubcommand;
 }
 
-EditStep Change(Editor& editor, LineEdit& edit) {
+EditStep Change(Editor& editor, IntralineEdit& edit) {
   const int n = ClampCount(editor, edit);
-  edit.state = EditState::Changing;
+  edit.mode = EditMode::Changing;
   for (int k = 0; k < n; ++k) {
     Append(editor, edit, EditMarker(editor, edit));
     ++edit.EditPosition;
@@ -115,7 +115,7 @@ EditStep Change(Editor& editor, LineEdit& edit) {
   return ContinueEdit(editor, edit);
 }
 
-EditStep Delete(Editor& editor, LineEdit& edit) {
+EditStep Delete(Editor& editor, IntralineEdit& edit) {
   const int n = ClampCount(editor, edit);
   for (int k = 0; k < n; ++k)
     PrintText(editor.screen(), DeleteMark);
@@ -124,7 +124,7 @@ EditStep Delete(Editor& editor, LineEdit& edit) {
 }
 
 // Enter: the rest of the old line is copied, however long the line, and the line is stored.
-EditStep FinishByEnter(Editor& editor, LineEdit& edit) {
+EditStep FinishByEnter(Editor& editor, IntralineEdit& edit) {
   ClampCount(editor, edit);
   if (edit.EditPosition <= edit.OldLength) {
     Append(editor, edit, Rest(editor, edit));
@@ -135,8 +135,8 @@ EditStep FinishByEnter(Editor& editor, LineEdit& edit) {
 }
 
 // Insert mode, left by Esc or Enter. Its Backspace works on the new text alone.
-EditStep InsertMode(Editor& editor, LineEdit& edit) {
-  edit.state = EditState::Inserting;
+EditStep InsertMode(Editor& editor, IntralineEdit& edit) {
+  edit.mode = EditMode::Inserting;
   for (;;) {
     const Key key = EditMarker(editor, edit);
     switch (key[0]) {
@@ -156,7 +156,7 @@ EditStep InsertMode(Editor& editor, LineEdit& edit) {
 }
 
 // X: new text goes after the whole old line.
-EditStep ListAndInsert(Editor& editor, LineEdit& edit) {
+EditStep ListAndInsert(Editor& editor, IntralineEdit& edit) {
   Append(editor, edit, Rest(editor, edit));
   edit.EditPosition = edit.OldLength + 1;
   ClearCount(editor);
@@ -164,15 +164,15 @@ EditStep ListAndInsert(Editor& editor, LineEdit& edit) {
 }
 
 // H: the rest of the old line is dropped unseen; new text takes its place.
-EditStep HackAndInsert(Editor& editor, LineEdit& edit) {
+EditStep HackAndInsert(Editor& editor, IntralineEdit& edit) {
   edit.EditPosition = edit.OldLength + 1;
   return InsertMode(editor, edit);
 }
 
 // S c: copies up to the n-th c after the cursor and stops on it; without one, copies the rest
 // and stores the line.
-EditStep Search(Editor& editor, LineEdit& edit) {
-  edit.state = EditState::AwaitingSearchCharacter;
+EditStep Search(Editor& editor, IntralineEdit& edit) {
+  edit.mode = EditMode::AwaitingSearchCharacter;
   const Key wanted = EditMarker(editor, edit);
   const std::string_view old = OldLine(editor);
   std::size_t from = edit.EditPosition;  // the first search skips the character under the cursor
@@ -191,11 +191,11 @@ EditStep Search(Editor& editor, LineEdit& edit) {
   return EditStep::NextSubcommand;
 }
 
-EditStep Quit(Editor&, LineEdit&) {
+EditStep Quit(Editor&, IntralineEdit&) {
   return EditStep::Quit;
 }
 
-EditStep HelpAndStartAgain(Editor&, LineEdit&) {
+EditStep HelpAndStartAgain(Editor&, IntralineEdit&) {
   return EditStep::StartAgain;
 }
 
@@ -217,7 +217,7 @@ constexpr std::array<Letter, 9> Letters = {{
     {"?", HelpAndStartAgain},
 }};
 
-EditStep CarryOut(Editor& editor, LineEdit& edit, const Key& key) {
+EditStep CarryOut(Editor& editor, IntralineEdit& edit, const Key& key) {
   if (key[0] == code::Backspace && edit.EditPosition > 1) return BackStep(editor, edit);
   if (key[0] == code::Enter) return FinishByEnter(editor, edit);
   for (const Letter& letter : Letters)
@@ -228,9 +228,9 @@ EditStep CarryOut(Editor& editor, LineEdit& edit, const Key& key) {
 
 }  // namespace
 
-EditStep RunKeyLoop(Editor& editor, LineEdit& edit) {
+EditStep RunKeyLoop(Editor& editor, IntralineEdit& edit) {
   for (;;) {
-    edit.state = EditState::AwaitingSubcommand;
+    edit.mode = EditMode::AwaitingSubcommand;
     const EditStep step = CarryOut(editor, edit, FoldKey(EditMarker(editor, edit)));
     if (step != EditStep::NextSubcommand) return step;
   }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/print.hpp"
+#include "console/printing.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"
 #include "core/rescue.hpp"

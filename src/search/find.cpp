@@ -1,6 +1,6 @@
 #include <string_view>
 
-#include "console/print.hpp"
+#include "console/printing.hpp"
 #include "core/frame.hpp"
 #include "search/search.hpp"
 

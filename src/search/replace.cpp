@@ -1,7 +1,7 @@
 #include <string_view>
 
 #include "console/line_input.hpp"
-#include "console/print.hpp"
+#include "console/printing.hpp"
 #include "core/buffer.hpp"
 #include "core/frame.hpp"
 #include "search/search.hpp"

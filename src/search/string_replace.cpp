@@ -1,7 +1,7 @@
 #include <string_view>
 
 #include "console/failure.hpp"
-#include "console/print.hpp"
+#include "console/printing.hpp"
 #include "core/buffer.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/print.hpp"
+#include "console/printing.hpp"
 #include "support/editor_fixture.hpp"
 
 namespace qp {

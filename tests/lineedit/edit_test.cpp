@@ -111,7 +111,7 @@ TEST_F(Edit, CursorAndMarkerAfterSubcommands) {
     Session session{c.keys};
     session.Hold({c.old});
     session.editor.CurrentLine = 1;
-    LineEdit edit;
+    IntralineEdit edit;
     edit.OldLength = static_cast<int>(c.old.size());
     EXPECT_THROW(RunKeyLoop(session.editor, edit), KeysExhausted);
     EXPECT_EQ(edit.EditedText, c.edited);

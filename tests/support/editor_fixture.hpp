@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/files.hpp"
 #include "console/scripted_keys.hpp"
 #include "core/command_loop.hpp"
 #include "core/editor.hpp"
+#include "services/files.hpp"
 #include "support/screen_rows.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/text_lines.hpp"

@@ -1,10 +1,10 @@
-#include "console/printer.hpp"
+#include "services/printer_channel.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/print.hpp"
+#include "console/printing.hpp"
 
 namespace qp {
 namespace {

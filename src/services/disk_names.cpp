@@ -1,4 +1,4 @@
-#include "console/disk_names.hpp"
+#include "services/disk_names.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "console/clock.hpp"
+#include "services/clock.hpp"
 
 #include <sys/time.h>
 

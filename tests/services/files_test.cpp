@@ -1,4 +1,4 @@
-#include "console/files.hpp"
+#include "services/files.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "console/clock.hpp"
 #include "console/failure.hpp"
 #include "console/screen.hpp"
+#include "services/clock.hpp"
 #include "support/failure_of.hpp"
 #include "support/screen_rows.hpp"
 #include "support/temporary_directory.hpp"

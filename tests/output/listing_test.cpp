@@ -1,4 +1,4 @@
-#include "output/print.hpp"
+#include "output/listing.hpp"
 
 #include <gtest/gtest.h>
 

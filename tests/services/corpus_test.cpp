@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/files.hpp"
+#include "services/files.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace qp {

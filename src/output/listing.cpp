@@ -1,14 +1,14 @@
-#include "output/print.hpp"
+#include "output/listing.hpp"
 
 #include <optional>
 #include <string_view>
 
-#include "console/clock.hpp"
 #include "console/line_input.hpp"
-#include "console/print.hpp"
-#include "console/printer.hpp"
+#include "console/printing.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"
+#include "services/clock.hpp"
+#include "services/printer_channel.hpp"
 
 namespace qp {
 namespace {

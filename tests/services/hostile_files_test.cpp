@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/failure.hpp"
-#include "console/files.hpp"
 #include "console/screen.hpp"
+#include "services/files.hpp"
 #include "support/failure_of.hpp"
 #include "support/screen_rows.hpp"
 #include "support/temporary_directory.hpp"

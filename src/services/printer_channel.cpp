@@ -1,4 +1,4 @@
-#include "console/printer.hpp"
+#include "services/printer_channel.hpp"
 
 namespace qp {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/print_service.hpp"
+#include "services/print_service.hpp"
 
 #include <cups/cups.h>
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "console/files.hpp"
+#include "services/files.hpp"
 
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "console/disk_names.hpp"
 #include "console/failure.hpp"
-#include "console/text_format.hpp"
+#include "services/disk_names.hpp"
+#include "services/text_format.hpp"
 
 namespace qp {
 namespace fs = std::filesystem;

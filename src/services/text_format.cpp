@@ -1,4 +1,4 @@
-#include "console/text_format.hpp"
+#include "services/text_format.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "console/print.hpp"
+#include "console/printing.hpp"
 
 #include <cmath>
 #include <string>
