@@ -179,8 +179,11 @@ TextReader ReadText(int fd, off_t size) {
   std::string bytes;
   bytes.reserve(std::min(static_cast<std::size_t>(std::max<off_t>(size, 0)), MaxBytesRead) + 1);
   for (;;) {
+    // Grown only when full: a file of the size it had takes no more room than it needs, so
+    // that a load's peak of memory is the file and its lines, not twice the file.
     const std::size_t had = bytes.size();
-    bytes.resize(std::min(std::max(had + ChunkSize, bytes.capacity()), MaxBytesRead + 1));
+    const std::size_t room = had < bytes.capacity() ? bytes.capacity() : had + ChunkSize;
+    bytes.resize(std::min(room, MaxBytesRead + 1));
     ssize_t got;
     do
       got = ::read(fd, bytes.data() + had, bytes.size() - had);
