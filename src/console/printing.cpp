@@ -1,5 +1,6 @@
 #include "console/printing.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -91,9 +92,14 @@ Text FieldText(const PictureItem& item, const PictureValue& value) {
 }  // namespace
 
 Text NumberForm(long number) {
-  Text form = number < 0 ? "-" : " ";
-  form += std::to_string(number < 0 ? -number : number);
-  return form + ' ';
+  // Formed in place: a load prints one for every line it reads.
+  char form[24];
+  form[0] = number < 0 ? '-' : ' ';
+  const unsigned long magnitude =
+      number < 0 ? 0ul - static_cast<unsigned long>(number) : static_cast<unsigned long>(number);
+  char* end = std::to_chars(form + 1, form + sizeof form - 1, magnitude).ptr;
+  *end++ = ' ';
+  return Text(form, end);
 }
 
 void PrintText(OutputChannel& out, std::string_view text, PrintEnding ending) {

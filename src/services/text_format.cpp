@@ -1,6 +1,7 @@
 #include "services/text_format.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "console/failure.hpp"
@@ -30,12 +31,16 @@ int TextReader::Peek() const {
 }
 
 std::size_t TextReader::PlainRun(std::size_t limit) const {
-  const auto from = readable_.begin() + static_cast<std::ptrdiff_t>(next_);
-  const auto to = from + static_cast<std::ptrdiff_t>(std::min(limit, readable_.size() - next_));
-  return static_cast<std::size_t>(
-      std::find_if(from, to,
-                   [](char c) { return c == LineFeedCode || c == LineEndCode || c == '\0'; }) -
-      from);
+  // Each code looked for on its own, which the library does many bytes at a time; the line end
+  // first, so that the others are looked for within the line.
+  const char* from = readable_.data() + next_;
+  std::size_t run = std::min(limit, readable_.size() - next_);
+  const char lineEnd = lineFeedEnds_ ? LineFeedCode : LineEndCode;
+  const char other = lineFeedEnds_ ? LineEndCode : LineFeedCode;
+  for (const char code : {lineEnd, other, '\0'})
+    if (const void* found = std::memchr(from, code, run))
+      run = static_cast<std::size_t>(static_cast<const char*>(found) - from);
+  return run;
 }
 
 Text TextReader::NextLine() {
