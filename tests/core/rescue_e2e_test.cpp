@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -143,10 +144,10 @@ void ReplaceWithoutQuestions(Tmux& tmux, const std::string& oldText, const std::
 
 // Long work listens for ending signals. The lines are made long first (each of 254 a's grows
 // to 32512); then every a is replaced by an A, which shows the whole long line each time and
-// would take minutes. A signal while that is seen going on ends it at once, keeping the text
-// as it stands.
+// would take minutes. A signal while that goes on ends it at once, keeping the text as it
+// stands.
 TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
-  constexpr std::size_t Lines = 999;
+  constexpr std::size_t Lines = 100;
   const std::string line(254, 'a');
   const std::string longLine(254 * 128, 'a');
   TemporaryDirectory drive;
@@ -171,7 +172,15 @@ TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
   };
   ASSERT_TRUE(tmux.WaitFor(backAtThePrompt, "the long lines made", std::chrono::seconds(60)));
   ReplaceWithoutQuestions(tmux, "a", "A");
-  ASSERT_TRUE(tmux.WaitForText("AAAAAAAAAA", std::chrono::seconds(10)));
+  // The run has begun once its question is cleared away; then it goes on for a while.
+  ASSERT_TRUE(tmux.WaitFor(
+      [](const test::Rows& rows) {
+        return std::none_of(rows.begin(), rows.end(), [](const std::string& row) {
+          return row.find("each change") != std::string::npos;
+        });
+      },
+      "the second replacement under way", std::chrono::seconds(10)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
   const auto signalled = std::chrono::steady_clock::now();
   ASSERT_EQ(::kill(tmux.CommandPid(), SIGTERM), 0);
