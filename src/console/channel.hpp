@@ -1,4 +1,4 @@
-// An output channel: the screen or the printer. The print operations (print.hpp) work on
+// An output channel: the screen or the printer. The print operations (printing.hpp) work on
 // either; each channel applies its own character rules and keeps its own column index.
 #pragma once
 
@@ -19,6 +19,9 @@ class OutputChannel {
     for (char c : codes)
       Put(static_cast<std::uint8_t>(c));
   }
+  // Sends a text its sender knows to hold none of the codes the channel's rules give a meaning,
+  // so that the channel need not look for them (the screen: IsPlain).
+  virtual void PutPlainText(std::string_view codes) { PutText(codes); }
   // Ends the current line: code 13 on the screen, 13 and 10 on the printer.
   virtual void LineEnd() = 0;
   // The number of columns left of the cursor on the current line, 0 to 79.

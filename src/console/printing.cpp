@@ -108,6 +108,12 @@ void PrintText(OutputChannel& out, std::string_view text, PrintEnding ending) {
   End(out, ending);
 }
 
+void PrintPlainText(OutputChannel& out, std::string_view text, PrintEnding ending) {
+  FitRule(out, text.size());
+  out.PutPlainText(text);
+  End(out, ending);
+}
+
 void PrintNumber(OutputChannel& out, long number, PrintEnding ending) {
   const Text form = NumberForm(number);
   FitRule(out, form.size());

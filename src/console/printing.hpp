@@ -1,6 +1,7 @@
 // The print operations, the same for the screen and the printer channel.
 //
 //   PrintText       a text item, after the FitRule
+//   PrintPlainText  the same, for a text its caller knows to be plain (IsPlain)
 //   PrintNumber     a number in the NumberForm, after the FitRule
 //   TabTo           blanks up to a column, on the next line when already past it
 //   PrintFormatted  values through a picture of numeric, text and one-character fields
@@ -20,6 +21,8 @@ using PictureValue = std::variant<double, Text>;
 
 void PrintText(OutputChannel& out, std::string_view text,
                PrintEnding ending = PrintEnding::Continue);
+void PrintPlainText(OutputChannel& out, std::string_view text,
+                    PrintEnding ending = PrintEnding::Continue);
 void PrintNumber(OutputChannel& out, long number, PrintEnding ending = PrintEnding::Continue);
 void TabTo(OutputChannel& out, int column);
 void PrintFormatted(OutputChannel& out, std::string_view picture,

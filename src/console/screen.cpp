@@ -53,6 +53,10 @@ std::size_t NextMeaningful(std::string_view codes, std::size_t from) {
 
 }  // namespace
 
+bool IsPlain(std::string_view codes) {
+  return NextMeaningful(codes, 0) == codes.size();
+}
+
 Screen::Screen() {
   for (auto& row : cells_)
     row.fill(Blank);

@@ -27,6 +27,10 @@ struct Sounds {
   int twoToneBeeps = 0;  // two-tone beeps (refused keys) since last taken
 };
 
+// Whether a text holds none of the codes the character table gives a meaning, so that each of
+// its characters is only a glyph.
+bool IsPlain(std::string_view codes);
+
 class Screen final : public OutputChannel {
  public:
   static constexpr int Rows = 25;  // row 25 is never written by output
@@ -39,6 +43,7 @@ class Screen final : public OutputChannel {
 
   void Put(std::uint8_t code) override;
   void PutText(std::string_view codes) override;
+  void PutPlainText(std::string_view codes) override { PutPlain(codes); }
   void LineEnd() override;
   int ColumnIndex() const override { return column_ - 1; }
 

@@ -91,9 +91,13 @@ Text AskField(Editor& editor, PromptItems items) {
   return ReadField(editor.console, "");
 }
 
-void ShowNumberedLine(Editor& editor) {
+void ShowNumberedLine(Editor& editor, bool plain) {
   PrintFormatted(editor.screen(), NumberPicture, {double(editor.CurrentLine)});
-  PrintText(editor.screen(), editor.TextBuffer[editor.CurrentLine], PrintEnding::EndLine);
+  const Text& text = editor.TextBuffer[editor.CurrentLine];
+  if (plain)
+    PrintPlainText(editor.screen(), text, PrintEnding::EndLine);
+  else
+    PrintText(editor.screen(), text, PrintEnding::EndLine);
 }
 
 void ShowCurrentLine(Editor& editor) {

@@ -70,7 +70,9 @@ Text AskLine(Editor& editor, PromptItems items);
 std::int16_t AskNumber(Editor& editor, PromptItems items);
 Text AskField(Editor& editor, PromptItems items);
 
-void ShowNumberedLine(Editor& editor);
+// `plain`: the caller knows the line to be plain (IsPlain), which spares the screen looking
+// through a long line for codes that would act.
+void ShowNumberedLine(Editor& editor, bool plain = false);
 void ShowCurrentLine(Editor& editor);
 
 }  // namespace qp

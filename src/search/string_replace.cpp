@@ -39,10 +39,14 @@ Continuation ReplaceString(Editor& editor) {
   const Text newText = AskLine(editor, {NewTextPrompt});
   const bool askEachChange = AskQuestion(editor, {EachChangeQuestion}) == "Y";
   editor.screen().Clear();
+  const bool newTextPlain = IsPlain(newText);
 
   const LineNumber bound = editor.LineCount;
   for (editor.CurrentLine = 1; editor.CurrentLine <= bound; ++editor.CurrentLine) {
     const Text& line = editor.TextBuffer[editor.CurrentLine];
+    // A plain line stays plain when plain text takes the place of some of it; showing it after
+    // each replacement then costs the same however long the line has grown.
+    const bool plain = newTextPlain && IsPlain(line);
     // The search goes on behind the occurrence just handled, so it never overlaps one and
     // never looks into text it has just put in.
     std::size_t matchPosition = 0;
@@ -58,7 +62,7 @@ Continuation ReplaceString(Editor& editor) {
       }
       At(ErrorLocation::ReplaceJoin,
          [&] { ReplaceAt(editor, editor.CurrentLine, matchPosition, oldText.size(), newText); });
-      if (!askEachChange) ShowNumberedLine(editor);
+      if (!askEachChange) ShowNumberedLine(editor, plain);
       matchPosition = matchPosition + newText.size() - 1;
     }
   }

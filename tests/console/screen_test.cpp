@@ -156,5 +156,43 @@ TEST(Screen, PutTextEqualsPuttingEachCharacter) {
   }
 }
 
+// A text without codes of meaning is plain, and put as plain it leaves the model as it would be
+// put as any text.
+TEST(Screen, PlainTextIsPutAsAnyText) {
+  const std::string letters(5000, 'x');
+  const struct {
+    const char* name;
+    std::string codes;
+    bool plain;
+  } cases[] = {
+      {"letters", letters, true},
+      {"glyphs of control codes and the upper half", std::string("\0\x01\x1b\x1f\xdb\xff", 6),
+       true},
+      {"a line end", letters + "\r", false},
+      {"a line feed", "\n" + letters, false},
+      {"a tab", "a\tb", false},
+      {"a beep", "\a", false},
+      {"a form feed", "\f", false},
+      {"cursor moves", "\x1c\x1d", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsPlain(c.codes), c.plain);
+    if (!c.plain) continue;
+    Screen plain;
+    Screen any;
+    for (Screen* screen : {&plain, &any})
+      screen->MoveCursor(20, 33);
+    plain.PutPlainText(c.codes);
+    any.PutText(c.codes);
+    for (int row = 1; row <= Screen::Rows; ++row)
+      ASSERT_EQ(plain.Row(row), any.Row(row)) << "row " << row;
+    EXPECT_EQ(plain.CursorRow(), any.CursorRow());
+    EXPECT_EQ(plain.CursorColumn(), any.CursorColumn());
+    EXPECT_EQ(plain.ScrollCount(), any.ScrollCount());
+    EXPECT_EQ(plain.DirtyRows(), any.DirtyRows());
+  }
+}
+
 }  // namespace
 }  // namespace qp
