@@ -98,7 +98,8 @@ Continuation LoadDialogue(Editor& editor) {
   AskForFileSpec(editor);
   const Text namedFile = std::exchange(editor.namedFile, {});
   if (editor.FileSpec.empty() && !Merging(editor)) return AddCommand(editor);
-  // A file named on the command line that does not exist yet is begun, as nano and vim do.
+  // Naming a file that does not exist yet on the command line is how a new text is begun
+  // under its name from the shell.
   if (!namedFile.empty() && editor.FileSpec == namedFile && editor.files.IsNewFile(namedFile))
     return AddCommand(editor);
   if (editor.FileSpec.empty() || IsExitAnswer(editor.FileSpec)) {

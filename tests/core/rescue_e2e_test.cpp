@@ -207,6 +207,16 @@ TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
     ASSERT_TRUE(kept[n] == longLine) << "line " << n + 1 << " holds " << kept[n].size();
 }
 
+// At the first question: begins a new text of one line and ends the program with the break key.
+void BreakANewText(Tmux& tmux) {
+  tmux.Press("Enter");
+  tmux.Type("alpha");
+  tmux.Press("Enter");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Command :"));
+  tmux.Press("C-c");
+}
+
 // A folder the program's user may read but not write serves as the working directory, the home
 // directory and the temporary directory, so that no place can take the text.
 TEST(EndOfARun, WithNoPlaceForTheTextTheEndSaysSo) {
@@ -233,12 +243,7 @@ TEST(EndOfARun, WithNoPlaceForTheTextTheEndSaysSo) {
   options.environment = {"HOME=" + locked.string(), "TMPDIR=" + locked.string()};
   Tmux tmux(command, options);
   ASSERT_TRUE(tmux.WaitForText(test::FirstQuestion));
-  tmux.Press("Enter");
-  tmux.Type("alpha");
-  tmux.Press("Enter");
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("Command :"));
-  tmux.Press("C-c");
+  BreakANewText(tmux);
   EXPECT_EQ(tmux.ExitStatus(), 1);
   EXPECT_TRUE(tmux.WaitForText("qp: the text could not be kept"));
   EXPECT_TRUE(fs::is_empty(locked));
@@ -255,12 +260,7 @@ TEST(EndOfARun, APathNamedAtTheEndCarriesNoControlCharacters) {
   ASSERT_TRUE(tmux.WaitForText(test::FirstQuestion));
   const std::filesystem::path output = top.path() / "output";
   tmux.RecordOutput(output);
-  tmux.Press("Enter");
-  tmux.Type("alpha");
-  tmux.Press("Enter");
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("Command :"));
-  tmux.Press("C-c");
+  BreakANewText(tmux);
   EXPECT_EQ(tmux.ExitStatus(), 0);
   ASSERT_TRUE(tmux.WaitForText("qp: the text is kept in"));
   EXPECT_TRUE(std::filesystem::exists(folder / "QP.SAV"));
