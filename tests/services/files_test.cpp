@@ -92,7 +92,9 @@ TEST_F(Files, AFullLineKeepsItsLineEnd) {
   const Case cases[] = {
       {"between lines", FullLine + "\r\n\r\nabcd\r\n\x1a", {FullLine, "", "abcd"}},
       {"510 characters", Text(510, 'y') + "\r\nz\r\n", {Text(255, 'y'), Text(255, 'y'), "z"}},
-      {"bytes 0 inside", "x" + Text(3, '\0') + Text(254, 'x') + "\r\nz", {FullLine, "z"}},
+      {"bytes 0 inside",
+       Text(1, 'x').append(3, '\0').append(254, 'x').append("\r\nz"),
+       {FullLine, "z"}},
       {"bytes 0 behind", FullLine + Text(3, '\0') + "\r\nz", {FullLine, "z"}},
       {"line feeds alone", FullLine + "\nz\n", {FullLine, "z"}},
       {"the last line", FullLine + "\r\n", {FullLine}},
