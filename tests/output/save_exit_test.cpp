@@ -1,7 +1,6 @@
 #include "output/save_exit.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "core/error_handler.hpp"
 #include "support/editor_fixture.hpp"
 #include "support/expected_rows.hpp"
+#include "support/mounted_disk.hpp"
 
 namespace qp {
 namespace {
@@ -224,8 +224,8 @@ TEST_F(Save, ASaveCutShortLeavesTheOldFileAsItWas) {
 }
 
 TEST_F(Save, AFullDiskIsReportedAndTheOldFileKept) {
-  if (::mount("tmpfs", driveA.path().c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "mounting a small disk needs root";
+  MountedDisk disk(driveA.path(), "size=64k");
+  if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
   driveA.Write("BIG.TXT", "old\r\n\x1a");
   for (int n = 0; n < 999; ++n)
     editor.TextBuffer[++editor.LineCount] = Text(200, 'x');
@@ -236,14 +236,13 @@ TEST_F(Save, AFullDiskIsReportedAndTheOldFileKept) {
   EXPECT_EQ(RowsFrom(6, 11), Join({HelpBox(), {StatusLine(999, 0)}}));
   EXPECT_EQ(driveA.Read("BIG.TXT"), "old\r\n\x1a");
   EXPECT_EQ(editor.LineCount, 999);
-  ::umount(driveA.path().c_str());
 }
 
 // A file with a second name is saved by copying the text into it, which needs room for the text
 // twice over; when that copy fails, the report is followed by the file that holds the text.
 TEST_F(Save, AFailedCopyNamesTheFileThatHoldsTheText) {
-  if (::mount("tmpfs", driveA.path().c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "mounting a small disk needs root";
+  MountedDisk disk(driveA.path(), "size=64k");
+  if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
   driveA.Write("F", "old\r\n");
   std::filesystem::create_hard_link(driveA.path() / "F", driveA.path() / "G");
   for (int n = 0; n < 200; ++n)
@@ -257,7 +256,6 @@ TEST_F(Save, AFailedCopyNamesTheFileThatHoldsTheText) {
   EXPECT_EQ(RowsFrom(7, 12), Join({HelpBox(), {StatusLine(200, 0)}}));
   std::ifstream in(kept, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), SavedBytes(*this));
-  ::umount(driveA.path().c_str());
 }
 
 }  // namespace

@@ -16,12 +16,14 @@
 #include "console/screen.hpp"
 #include "services/clock.hpp"
 #include "support/failure_of.hpp"
+#include "support/mounted_disk.hpp"
 #include "support/screen_rows.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace qp {
 namespace {
 
+using test::MountedDisk;
 using test::TemporaryDirectory;
 
 struct Files : ::testing::Test {
@@ -387,27 +389,8 @@ TEST_F(Files, SavingABindMountedFileWritesIntoIt) {
   ::umount(target.c_str());
 }
 
-// A small file system of its own, mounted for the test; root only.
-class Mounted {
- public:
-  Mounted(const std::filesystem::path& where, const char* options) : where_(where) {
-    mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options) == 0;
-  }
-  ~Mounted() {
-    if (mounted_) ::umount(where_.c_str());
-  }
-  bool ok() const { return mounted_; }
-  void MakeReadOnly() {
-    ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr);
-  }
-
- private:
-  std::filesystem::path where_;
-  bool mounted_ = false;
-};
-
 TEST_F(Files, FullDiskLeavesTheOldFileAsItWas) {
-  Mounted disk(driveA.path(), "size=64k");
+  MountedDisk disk(driveA.path(), "size=64k");
   if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
   driveA.Write("KEEP.TXT", "precious\r\n\x1a");
   files.OpenForOutput("KEEP.TXT");
@@ -425,7 +408,7 @@ TEST_F(Files, FullDiskLeavesTheOldFileAsItWas) {
 // Copying into a file with other names needs room for the text twice over; when the copy fails,
 // the new file holds the whole text and stays, and the user is told where it is.
 TEST_F(Files, AFailedCopyKeepsTheNewFile) {
-  Mounted disk(driveA.path(), "size=64k");
+  MountedDisk disk(driveA.path(), "size=64k");
   if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
   driveA.Write("ONE.TXT", "old\r\n");
   fs::create_hard_link(driveA.path() / "ONE.TXT", driveA.path() / "TWO.TXT");
@@ -443,7 +426,7 @@ TEST_F(Files, AFailedCopyKeepsTheNewFile) {
 }
 
 TEST_F(Files, ReadOnlyDiskIsWriteProtected) {
-  Mounted disk(driveA.path(), "size=64k");
+  MountedDisk disk(driveA.path(), "size=64k");
   if (!disk.ok()) GTEST_SKIP() << "mounting a read-only disk needs root";
   disk.MakeReadOnly();
   EXPECT_EQ(FailureCodeOf([&] { files.OpenForOutput("NEW.TXT"); }), ErrorCode::WriteProtected);
