@@ -181,7 +181,6 @@ Terminal::Terminal(const TerminalOptions& options)
   shapes_ = !entry_->Control("Ss", BlockCursor).empty() && !entry_->Control("Se").empty();
   PrepareGlyphs(unicode_, glyphs_);
   renderer_ = std::make_unique<Renderer>(*entry_, glyphs_);
-  LearnKeys(decoder_, *entry_);
   decoder_.LearnOnDemand([fd = outputFd_](KeyDecoder& decoder) {
     for (const char* type : AliasTypes)
       if (const auto entry = TerminfoEntry::Read(type, fd)) LearnKeys(decoder, *entry);
@@ -233,6 +232,11 @@ bool Terminal::ReadInput() {
   std::array<char, ReadSize> bytes;
   const ssize_t got = ::read(inputFd_, bytes.data(), bytes.size());
   if (got <= 0) return false;
+  // The keys are learnt once there is something to decode, not before the first screen.
+  if (!keysLearnt_) {
+    LearnKeys(decoder_, *entry_);
+    keysLearnt_ = true;
+  }
   decoder_.Take({bytes.data(), static_cast<std::size_t>(got)});
   arrival_ = Clock::now();
   return true;

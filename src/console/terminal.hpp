@@ -89,6 +89,7 @@ class Terminal final : public KeySource {
   Glyphs glyphs_;
   std::unique_ptr<Renderer> renderer_;  // draws with entry_ and glyphs_
   KeyDecoder decoder_;
+  bool keysLearnt_ = false;  // decoder_ knows the entry's keys, from the first input on
   std::FILE* output_;
   int inputFd_ = -1;           // the terminal's input, waited on for keys
   int outputFd_ = -1;          // where every update is written
