@@ -55,11 +55,17 @@ void Renderer::Consider(Choice& best, Choice way) {
   if (way && (!best || way->cost < best->cost)) best = std::move(way);
 }
 
+CountedSequence::CountedSequence(const TerminfoEntry& entry, const char* name)
+    : entry_(entry), sequence_(entry.Find(name)) {}
+
 const std::string& CountedSequence::operator()(int count) const {
-  const auto at = static_cast<std::size_t>(count);
-  if (filled_.size() <= at) filled_.resize(at + 1);
-  if (!filled_[at]) filled_[at] = entry_.Control(name_, count);
-  return *filled_[at];
+  static const std::string none;
+  if (sequence_ == nullptr) return none;
+  const auto at = std::lower_bound(
+      filled_.begin(), filled_.end(), count,
+      [](const std::pair<int, std::string>& filled, int wanted) { return filled.first < wanted; });
+  if (at != filled_.end() && at->first == count) return at->second;
+  return filled_.insert(at, {count, entry_.Fill(sequence_, count)})->second;
 }
 
 Renderer::Renderer(const TerminfoEntry& entry, const Glyphs& glyphs)
@@ -85,6 +91,7 @@ Renderer::Renderer(const TerminfoEntry& entry, const Glyphs& glyphs)
       downBy_(entry, "cud"),
       upBy_(entry, "cuu"),
       scrollUpBy_(entry, "indn"),
+      cursorTo_(entry.Find("cup")),
       cheapestMove_(Sequence(entry.Control("cup", 0, 0))->cost),
       dearestMove_(Sequence(entry.Control("cup", Screen::Rows - 1, Screen::Columns - 1))->cost),
       autoMargins_(entry.Flag("am")),
@@ -296,7 +303,7 @@ std::string Renderer::Moves(const Draft& draft, const View& view, int row, int c
   }
   // The move to the cell itself is filled in only where it may be the cheapest.
   if (!best || best->cost > cheapestMove_)
-    Consider(best, Sequence(entry_.Control("cup", row, column)));
+    Consider(best, Sequence(entry_.Fill(cursorTo_, row, column)));
   return best->bytes;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/screen.hpp"
@@ -47,14 +48,14 @@ View ViewOf(int height, int width, int cursorRow, int cursorColumn, const View& 
 // count it is given: the filling takes more than the rest of drawing.
 class CountedSequence {
  public:
-  CountedSequence(const TerminfoEntry& entry, const char* name) : entry_(entry), name_(name) {}
+  CountedSequence(const TerminfoEntry& entry, const char* name);
   // Empty where the entry lacks the sequence.
   const std::string& operator()(int count) const;
 
  private:
   const TerminfoEntry& entry_;
-  const char* name_;                                        // the capability's terminfo name
-  mutable std::vector<std::optional<std::string>> filled_;  // by count, once filled
+  const char* sequence_;                                     // the entry's; nullptr: none
+  mutable std::vector<std::pair<int, std::string>> filled_;  // by count, those filled in
 };
 
 class Renderer {
@@ -113,6 +114,7 @@ class Renderer {
   std::string marginsOff_, marginsOn_, insertOne_, insertModeOn_, insertModeOff_;
   // And those with a count.
   CountedSequence column_, rightBy_, leftBy_, downBy_, upBy_, scrollUpBy_;
+  const char* cursorTo_;  // the entry's move to a cell, by row and column
   // The cost of the cursor's move to the top left cell, the cheapest move to a cell, and to the
   // bottom right one, the dearest: no other way that costs more is ever taken.
   int cheapestMove_;

@@ -59,7 +59,7 @@ int TerminfoEntry::Number(const char* name) const {
 }
 
 // The entry's string, or nullptr; tigetstr answers (char*)-1 for a name that is no string.
-const char* TerminfoEntry::Raw(const char* name) const {
+const char* TerminfoEntry::Find(const char* name) const {
   set_curterm(static_cast<TERMINAL*>(terminal_));
   const char* sequence = tigetstr(name);
   if (sequence == reinterpret_cast<const char*>(-1) || sequence == nullptr || *sequence == '\0')
@@ -68,19 +68,24 @@ const char* TerminfoEntry::Raw(const char* name) const {
 }
 
 std::string TerminfoEntry::KeySequence(const char* name) const {
-  const char* sequence = Raw(name);
+  const char* sequence = Find(name);
   return sequence ? sequence : "";
 }
 
 std::string TerminfoEntry::Control(const char* name) const {
-  const char* sequence = Raw(name);
+  const char* sequence = Find(name);
   return sequence ? Resolved(sequence) : "";
 }
 
 std::string TerminfoEntry::Control(const char* name, int first, int second) const {
-  const char* sequence = Raw(name);
-  if (sequence == nullptr) return "";
-  const char* filled = tiparm(sequence, first, second);
+  return Fill(Find(name), first, second);
+}
+
+std::string TerminfoEntry::Fill(const char* found, int first, int second) const {
+  if (found == nullptr) return "";
+  // The library keeps what it learns of a sequence with the entry that is current.
+  set_curterm(static_cast<TERMINAL*>(terminal_));
+  const char* filled = tiparm(found, first, second);
   return filled ? Resolved(filled) : "";
 }
 

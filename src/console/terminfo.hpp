@@ -7,6 +7,8 @@
 //   KeySequence   what a key sends, as the entry has it; empty when the entry lacks it
 //   Control       an output sequence, its parameters filled in and its padding resolved;
 //                 empty when the entry lacks it
+//   Find, Fill    the same in two steps, for a sequence filled in again and again: the entry's
+//                 text of it (nullptr when the entry lacks it), then that text filled in
 #pragma once
 
 #include <memory>
@@ -27,11 +29,11 @@ class TerminfoEntry {
   std::string KeySequence(const char* name) const;
   std::string Control(const char* name) const;
   std::string Control(const char* name, int first, int second = 0) const;
+  const char* Find(const char* name) const;
+  std::string Fill(const char* found, int first, int second = 0) const;
 
  private:
   explicit TerminfoEntry(void* terminal) : terminal_(terminal) {}
-  const char* Raw(const char* name) const;
-
   void* terminal_;  // the library's TERMINAL, kept out of this header with its macros
 };
 
