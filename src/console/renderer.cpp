@@ -15,6 +15,12 @@ constexpr std::uint32_t AllRows = (1u << Screen::Rows) - 1;  // as Screen::Dirty
 
 constexpr int ControlCost = 2;  // of a byte of a control sequence; a rewritten cell's byte: 1
 
+// No control sequence costs less than one of its bytes, so that beside a way as cheap none
+// needs to be filled in.
+bool NoSequenceIsCheaper(int cost) {
+  return cost <= ControlCost;
+}
+
 // The first of `shown` rows or columns out of `all` that keeps `position` in sight, as near
 // to `first` as it can be.
 int Following(int first, int position, int shown, int all) {
@@ -310,6 +316,7 @@ std::string Renderer::Moves(const Draft& draft, const View& view, int row, int c
 Renderer::Choice Renderer::Across(const Draft& draft, int row, int from, int to) const {
   if (from == to) return Way{};
   Choice best = to > from ? Rewritten(draft, row, from, to) : std::nullopt;
+  if (best && NoSequenceIsCheaper(best->cost)) return best;
   Consider(best, Sequence(column_(to)));
   if (to > from) {
     Consider(best, Repeated(right_, rightBy_, to - from));
@@ -330,7 +337,7 @@ Renderer::Choice Renderer::Repeated(const std::string& once, const CountedSequen
       repeated += once;
     best = Sequence(repeated);
   }
-  Consider(best, Sequence(counted(times)));
+  if (!best || !NoSequenceIsCheaper(best->cost)) Consider(best, Sequence(counted(times)));
   return best;
 }
 
