@@ -98,8 +98,8 @@ Renderer::Renderer(const TerminfoEntry& entry, const Glyphs& glyphs)
       upBy_(entry, "cuu"),
       scrollUpBy_(entry, "indn"),
       cursorTo_(entry.Find("cup")),
-      cheapestMove_(Sequence(entry.Control("cup", 0, 0))->cost),
-      dearestMove_(Sequence(entry.Control("cup", Screen::Rows - 1, Screen::Columns - 1))->cost),
+      cheapestMove_(Sequence(entry.Fill(cursorTo_, 0, 0))->cost),
+      dearestMove_(Sequence(entry.Fill(cursorTo_, Screen::Rows - 1, Screen::Columns - 1))->cost),
       autoMargins_(entry.Flag("am")),
       delayedWrap_(entry.Flag("xenl")) {}
 
