@@ -157,7 +157,8 @@ Renderer::Draft Renderer::ScrolledWhole(int rows, const View& view) const {
   const Choice lines = Repeated(scrollUp_, scrollUpBy_, rows);
   if (!lines) return draft;
   const int column = draft.cursor.where == Where::Known ? draft.cursor.column : 0;
-  draft.bytes = Moves(draft, view, view.height - 1, column, false) + lines->bytes;
+  AppendMoves(draft, view, view.height - 1, column, false);
+  draft.bytes += lines->bytes;
   // Terminals differ in where a scroll by a count leaves the cursor.
   draft.cursor = {};
   std::move(draft.shown.begin() + rows, draft.shown.end(), draft.shown.begin());
@@ -175,7 +176,7 @@ Renderer::Draft Renderer::ScrolledRegion(int rows, const View& view) const {
   if (region.empty() || !lines) return draft;
   draft.bytes = region;
   draft.cursor = {};
-  draft.bytes += Moves(draft, view, Screen::TextAreaRows - 1, 0, false);
+  AppendMoves(draft, view, Screen::TextAreaRows - 1, 0, false);
   draft.bytes += lines->bytes;
   draft.bytes += entry_.Control("csr", 0, view.height - 1);
   draft.cursor = {};
@@ -194,7 +195,7 @@ void Renderer::Complete(Draft& draft, const Cells& wanted, const Screen& screen,
   // Within the view, but for a terminal of one row, which shows no more than its notice.
   const int row = std::clamp(screen.CursorRow() - view.top, 0, std::max(view.rows - 1, 0));
   const int column = screen.CursorColumn() - view.left;
-  draft.bytes += Moves(draft, view, row, column, false);
+  AppendMoves(draft, view, row, column, false);
   draft.cursor = {Where::Known, row, column};
 }
 
@@ -223,7 +224,7 @@ void Renderer::DrawRow(Draft& draft, const View& view, int row,
   draft.cursor = cursor;
   shown = before;
   DrawCells(draft, view, row, wanted, 0, blankFrom);
-  draft.bytes += Moves(draft, view, row, blankFrom, false);
+  AppendMoves(draft, view, row, blankFrom, false);
   draft.bytes += clearToEnd_;
   draft.cursor = {Where::Known, row, blankFrom};
   std::fill(shown.begin() + blankFrom, shown.end(), Screen::Blank);
@@ -247,7 +248,7 @@ void Renderer::Draw(Draft& draft, const View& view, int row, int column, std::ui
     DrawLastCell(draft, view, row, column, code);
     return;
   }
-  draft.bytes += Moves(draft, view, row, column, true);
+  AppendMoves(draft, view, row, column, true);
   draft.bytes += glyphs_[code];
   draft.shown[row][column] = code;
   if (!lastColumn)
@@ -266,7 +267,7 @@ void Renderer::Draw(Draft& draft, const View& view, int row, int column, std::ui
 void Renderer::DrawLastCell(Draft& draft, const View& view, int row, int column,
                             std::uint8_t code) const {
   if (!marginsOff_.empty() && !marginsOn_.empty()) {
-    draft.bytes += Moves(draft, view, row, column, false);
+    AppendMoves(draft, view, row, column, false);
     draft.bytes += marginsOff_ + glyphs_[code] + marginsOn_;
     draft.shown[row][column] = code;
     draft.cursor = {};
@@ -276,22 +277,23 @@ void Renderer::DrawLastCell(Draft& draft, const View& view, int row, int column,
   const bool insertMode = !insertModeOn_.empty() && !insertModeOff_.empty();
   if (column == 0 || (insertOne.empty() && !insertMode)) return;
   const std::uint8_t neighbour = draft.shown[row][column - 1];
-  draft.bytes += Moves(draft, view, row, column - 1, true);
+  AppendMoves(draft, view, row, column - 1, true);
   draft.bytes += glyphs_[code];
   draft.cursor = {Where::Known, row, column};
-  draft.bytes += Moves(draft, view, row, column - 1, false);
+  AppendMoves(draft, view, row, column - 1, false);
   draft.bytes += insertOne.empty() ? insertModeOn_ + glyphs_[neighbour] + insertModeOff_
                                    : insertOne + glyphs_[neighbour];
   draft.shown[row][column] = code;
   draft.cursor = {Where::Known, row, column};
 }
 
-// The cheapest bytes from the draft's cursor to (row, column) that leave every cell as it is.
-// `writing`: a glyph follows, so that a cursor past the end of the row above wraps into place.
-std::string Renderer::Moves(const Draft& draft, const View& view, int row, int column,
-                            bool writing) const {
+// Appends the cheapest bytes from the draft's cursor to (row, column) that leave every cell as
+// it is; the draft's cursor stays where it was. `writing`: a glyph follows, so that a cursor
+// past the end of the row above wraps into place.
+void Renderer::AppendMoves(Draft& draft, const View& view, int row, int column,
+                           bool writing) const {
   const Cursor& from = draft.cursor;
-  if (from.where == Where::Known && from.row == row && from.column == column) return "";
+  if (from.where == Where::Known && from.row == row && from.column == column) return;
   Choice best;
   if (row == 0 && column == 0) Consider(best, Sequence(home_));
   if (from.where == Where::PastRowEnd && writing && row == from.row + 1)
@@ -310,7 +312,7 @@ std::string Renderer::Moves(const Draft& draft, const View& view, int row, int c
   // The move to the cell itself is filled in only where it may be the cheapest.
   if (!best || best->cost > cheapestMove_)
     Consider(best, Sequence(entry_.Fill(cursorTo_, row, column)));
-  return best->bytes;
+  draft.bytes += best->bytes;
 }
 
 Renderer::Choice Renderer::Across(const Draft& draft, int row, int from, int to) const {

@@ -99,7 +99,7 @@ class Renderer {
                  int from, int to) const;
   void Draw(Draft& draft, const View& view, int row, int column, std::uint8_t code) const;
   void DrawLastCell(Draft& draft, const View& view, int row, int column, std::uint8_t code) const;
-  std::string Moves(const Draft& draft, const View& view, int row, int column, bool writing) const;
+  void AppendMoves(Draft& draft, const View& view, int row, int column, bool writing) const;
   static Choice Sequence(std::string sequence);
   static Choice Joined(const Choice& first, const Choice& second);
   static void Consider(Choice& best, Choice way);
