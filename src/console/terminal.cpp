@@ -175,10 +175,11 @@ Terminal::Terminal(const TerminalOptions& options)
   if (!isatty(outputFd_)) throw TerminalError("standard output is not a terminal");
   // A full-screen editor on a terminal that can do neither would print its screens one after
   // the other, unreadable.
-  if (entry_->Control("cup", 0, 0).empty() || entry_->Control("clear").empty())
+  if (entry_->Find("cup") == nullptr || entry_->Find("clear") == nullptr)
     throw TerminalError("the terminal of type " + typeName +
                         " cannot place the cursor or clear the screen");
-  shapes_ = !entry_->Control("Ss", BlockCursor).empty() && !entry_->Control("Se").empty();
+  cursorShape_ = entry_->Find("Ss");
+  if (entry_->Find("Se") == nullptr) cursorShape_ = nullptr;
   PrepareGlyphs(unicode_, glyphs_);
   renderer_ = std::make_unique<Renderer>(*entry_, glyphs_);
   decoder_.LearnOnDemand([fd = outputFd_](KeyDecoder& decoder) {
@@ -220,7 +221,7 @@ void Terminal::TakeSize() {
 // cursor as the terminal's own.
 void Terminal::PrepareLeaving() {
   const std::string leave = entry_->Control("cup", std::max(height_ - 1, 0), 0) +
-                            (shapes_ ? entry_->Control("Se") : "") + entry_->Control("cnorm") +
+                            (cursorShape_ ? entry_->Control("Se") : "") + entry_->Control("cnorm") +
                             entry_->Control("rmkx") + entry_->Control("rmcup");
   restoring.leaveLength = 0;
   if (leave.size() > restoring.leave.size()) return;
@@ -398,10 +399,10 @@ void Terminal::Show(Screen& screen, bool hideCursor) {
 std::string Terminal::LookSequence(Look look) const {
   if (look == Look::Hidden) return entry_->Control("civis");
   const bool inserting = look == Look::Insert;
-  if (!shapes_) return entry_->Control(inserting ? "cvvis" : "cnorm");
+  if (cursorShape_ == nullptr) return entry_->Control(inserting ? "cvvis" : "cnorm");
   const std::string visible =
       !lookShown_ || look_ == Look::Hidden ? entry_->Control("cnorm") : std::string();
-  return visible + entry_->Control("Ss", inserting ? BarCursor : BlockCursor);
+  return visible + entry_->Fill(cursorShape_, inserting ? BarCursor : BlockCursor);
 }
 
 void Terminal::Close() {

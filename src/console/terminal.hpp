@@ -86,6 +86,9 @@ class Terminal final : public KeySource {
   std::string LookSequence(Look look) const;
 
   std::unique_ptr<TerminfoEntry> entry_;
+  // The entry's sequence that sets the cursor's shape (Ss), kept where it can also reset it
+  // (Se); nullptr where it cannot do both.
+  const char* cursorShape_ = nullptr;
   Glyphs glyphs_;
   std::unique_ptr<Renderer> renderer_;  // draws with entry_ and glyphs_
   KeyDecoder decoder_;
@@ -96,7 +99,6 @@ class Terminal final : public KeySource {
   bool open_ = false;          // between the constructor and Close
   bool unicode_ = true;        // the glyphs are shown, not their ASCII stand-ins
   bool entered_ = false;       // full-screen mode's sequences are sent
-  bool shapes_ = false;        // the entry sets the cursor's shape (Ss) and resets it (Se)
   bool lookShown_ = false;     // the terminal's cursor has look_
   Look look_{};                // the cursor's look on the terminal, once lookShown_
   int height_ = 0;             // the terminal's rows
