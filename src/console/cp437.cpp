@@ -152,22 +152,28 @@ std::optional<std::uint8_t> CodeOfUnicode(char32_t codePoint) {
   return found->code;
 }
 
+// The bytes are put together first and appended at once: the glyph table is built with this
+// at every start.
 void AppendUtf8(Text& out, char32_t codePoint) {
+  std::array<char, 4> bytes{};
+  std::size_t length = 0;
+  const auto put = [&](std::uint32_t byte) { bytes[length++] = static_cast<char>(byte); };
   if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
+    put(codePoint);
   } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | codePoint >> 6);
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    put(0xC0 | codePoint >> 6);
+    put(0x80 | (codePoint & 0x3F));
   } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | codePoint >> 12);
-    out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    put(0xE0 | codePoint >> 12);
+    put(0x80 | (codePoint >> 6 & 0x3F));
+    put(0x80 | (codePoint & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | codePoint >> 18);
-    out += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    put(0xF0 | codePoint >> 18);
+    put(0x80 | (codePoint >> 12 & 0x3F));
+    put(0x80 | (codePoint >> 6 & 0x3F));
+    put(0x80 | (codePoint & 0x3F));
   }
+  out.append(bytes.data(), length);
 }
 
 Text Utf8Of(std::string_view cp437Text) {
