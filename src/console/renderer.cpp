@@ -294,6 +294,14 @@ void Renderer::AppendMoves(Draft& draft, const View& view, int row, int column,
                            bool writing) const {
   const Cursor& from = draft.cursor;
   if (from.where == Where::Known && from.row == row && from.column == column) return;
+  // The gap between two words: next to rewriting a cell or two no sequence can be cheaper.
+  if (from.where == Where::Known && from.row == row && from.column < column) {
+    const Choice rewritten = Rewritten(draft, row, from.column, column);
+    if (rewritten && NoSequenceIsCheaper(rewritten->cost)) {
+      draft.bytes += rewritten->bytes;
+      return;
+    }
+  }
   Choice best;
   if (row == 0 && column == 0) Consider(best, Sequence(home_));
   if (from.where == Where::PastRowEnd && writing && row == from.row + 1)
