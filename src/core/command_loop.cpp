@@ -129,9 +129,10 @@ Continuation PromptEntry(Editor& editor) {
     // No line has a negative number: such a command line is refused like an over-long one.
     if (number < 0) continue;
     if (number != 0) editor.CurrentLine = number;
+    // Before adding to an empty text too: no line beyond the text is ever current.
+    LowerToLineCount(editor);
 
     if (editor.LineCount < 1 && command != "X" && command != "?") return AddCommand(editor);
-    LowerToLineCount(editor);
     editor.CommandLetter = editor.LastKey;
     return Dispatch(editor);
   }

@@ -23,6 +23,15 @@ TEST_F(AddInsert, AddingToAnEmptyTextStartsANewFile) {
   EXPECT_EQ(LinesOf(editor), (std::vector<Text>{"first", "  "}));
 }
 
+// Regression: a command with a line number on an empty text, such as D5, left line 5 current
+// while the lines typed were added.
+TEST_F(AddInsert, ALineNumberTypedOnAnEmptyTextIsNotKeptWhileAdding) {
+  keys.Add({"D5\r", "first\r"});
+  EXPECT_FALSE(Play(Continuation::PromptEntry));
+  EXPECT_EQ(editor.LineCount, 1);
+  EXPECT_EQ(editor.CurrentLine, 0);
+}
+
 TEST_F(AddInsert, EmptyFirstAnswerOnAnEmptyTextAddsNothing) {
   keys.Add({"\r"});
   EXPECT_EQ(AddCommand(editor), Continuation::PromptEntry);
