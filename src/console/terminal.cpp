@@ -178,8 +178,7 @@ Terminal::Terminal(const TerminalOptions& options)
   if (entry_->Find("cup") == nullptr || entry_->Find("clear") == nullptr)
     throw TerminalError("the terminal of type " + typeName +
                         " cannot place the cursor or clear the screen");
-  cursorShape_ = entry_->Find("Ss");
-  if (entry_->Find("Se") == nullptr) cursorShape_ = nullptr;
+  cursorShape_ = entry_->Find("Se") != nullptr ? entry_->Find("Ss") : nullptr;
   PrepareGlyphs(unicode_, glyphs_);
   renderer_ = std::make_unique<Renderer>(*entry_, glyphs_);
   decoder_.LearnOnDemand([fd = outputFd_](KeyDecoder& decoder) {
