@@ -268,7 +268,9 @@ void Renderer::DrawLastCell(Draft& draft, const View& view, int row, int column,
                             std::uint8_t code) const {
   if (!marginsOff_.empty() && !marginsOn_.empty()) {
     AppendMoves(draft, view, row, column, false);
-    draft.bytes += marginsOff_ + glyphs_[code] + marginsOn_;
+    draft.bytes += marginsOff_;
+    draft.bytes += glyphs_[code];
+    draft.bytes += marginsOn_;
     draft.shown[row][column] = code;
     draft.cursor = {};
     return;
@@ -281,8 +283,9 @@ void Renderer::DrawLastCell(Draft& draft, const View& view, int row, int column,
   draft.bytes += glyphs_[code];
   draft.cursor = {Where::Known, row, column};
   AppendMoves(draft, view, row, column - 1, false);
-  draft.bytes += insertOne.empty() ? insertModeOn_ + glyphs_[neighbour] + insertModeOff_
-                                   : insertOne + glyphs_[neighbour];
+  draft.bytes += insertOne.empty() ? insertModeOn_ : insertOne;
+  draft.bytes += glyphs_[neighbour];
+  if (insertOne.empty()) draft.bytes += insertModeOff_;
   draft.shown[row][column] = code;
   draft.cursor = {Where::Known, row, column};
 }
