@@ -152,12 +152,9 @@ std::optional<std::uint8_t> CodeOfUnicode(char32_t codePoint) {
   return found->code;
 }
 
-// The bytes are put together first and appended at once: the glyph table is built with this
-// at every start.
-void AppendUtf8(Text& out, char32_t codePoint) {
-  std::array<char, 4> bytes{};
-  std::size_t length = 0;
-  const auto put = [&](std::uint32_t byte) { bytes[length++] = static_cast<char>(byte); };
+Utf8Bytes Utf8BytesOf(char32_t codePoint) {
+  Utf8Bytes utf8;
+  const auto put = [&](std::uint32_t byte) { utf8.bytes[utf8.size++] = static_cast<char>(byte); };
   if (codePoint < 0x80) {
     put(codePoint);
   } else if (codePoint < 0x800) {
@@ -173,14 +170,14 @@ void AppendUtf8(Text& out, char32_t codePoint) {
     put(0x80 | (codePoint >> 6 & 0x3F));
     put(0x80 | (codePoint & 0x3F));
   }
-  out.append(bytes.data(), length);
+  return utf8;
 }
 
 Text Utf8Of(std::string_view cp437Text) {
   Text out;
   out.reserve(cp437Text.size());
   for (char c : cp437Text)
-    AppendUtf8(out, UnicodeOf(CodeOf(c)));
+    out += Utf8BytesOf(UnicodeOf(CodeOf(c)));
   return out;
 }
 

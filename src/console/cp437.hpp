@@ -6,10 +6,12 @@
 //   CodeOfUnicode  the code whose glyph is a code point, if any
 //   Utf8Of         a CP437 text as UTF-8, every code as its glyph
 //   Cp437Of        UTF-8 back to CP437, '?' for what has no code
+//   Utf8BytesOf    the UTF-8 form of one code point
 //   AsciiStandIn   a plain ASCII look-alike, for terminals that cannot show the glyphs
 //   PrintableOnTerminal  outside bytes made safe to print on the terminal
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -34,8 +36,14 @@ Text Cp437Of(std::string_view utf8);
 // Always a printable ASCII character (32-126); codes 32-126 stand for themselves.
 char AsciiStandIn(std::uint8_t code);
 
-// Appends the UTF-8 form of a code point to `out`.
-void AppendUtf8(Text& out, char32_t codePoint);
+// The UTF-8 form of a code point, which takes at most four bytes.
+struct Utf8Bytes {
+  std::array<char, 4> bytes{};  // the first `size` of them
+  std::uint8_t size = 0;        // 1-4
+
+  operator std::string_view() const { return {bytes.data(), size}; }
+};
+Utf8Bytes Utf8BytesOf(char32_t codePoint);
 
 // Whether the user's locale, as set for LC_CTYPE, writes characters in UTF-8.
 bool LocaleIsUtf8();

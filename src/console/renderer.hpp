@@ -14,25 +14,18 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "console/cp437.hpp"
 #include "console/screen.hpp"
 
 namespace qp {
 
 class TerminfoEntry;
 
-// The bytes that show a code in a terminal cell: its glyph in the locale's encoding, which
-// UTF-8 writes in at most four, or an ASCII stand-in.
-struct Glyph {
-  std::array<char, 4> bytes{};  // the first `size` of them
-  std::uint8_t size = 0;        // 1-4
-
-  operator std::string_view() const { return {bytes.data(), size}; }
-};
-using Glyphs = std::array<Glyph, 256>;  // by code
+// The bytes that show each code in a terminal cell: its glyph in UTF-8, or an ASCII stand-in.
+using Glyphs = std::array<Utf8Bytes, 256>;
 
 struct View {
   int height = 0;       // the terminal's rows

@@ -6,7 +6,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -113,10 +112,7 @@ void PrepareGlyphs(bool unicode, Glyphs& glyphs) {
     // A glyph the locale would draw wider or narrower than one cell would shift the rest of
     // its row, so such a glyph gives way to its look-alike.
     if (wcwidth(static_cast<wchar_t>(glyph)) != 1) glyph = static_cast<char32_t>(AsciiStandIn(c));
-    std::string bytes;
-    AppendUtf8(bytes, glyph);
-    glyphs[code].size = static_cast<std::uint8_t>(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), glyphs[code].bytes.begin());
+    glyphs[code] = Utf8BytesOf(glyph);
   }
 }
 
