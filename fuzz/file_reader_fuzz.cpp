@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.hpp"
-#include "services/text_format.hpp"
+#include "base/failure.hpp"
 #include "fuzz_support.hpp"
+#include "services/text_format.hpp"
 
 namespace qp::fuzz {
 namespace {

@@ -15,10 +15,10 @@
 #include <filesystem>
 #include <string_view>
 
-#include "services/files.hpp"
 #include "console/scripted_keys.hpp"
-#include "core/command_loop.hpp"
 #include "core/editor.hpp"
+#include "dialogue/command_loop.hpp"
+#include "services/files.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace qp::fuzz {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "console/line_input.hpp"
 #include "console/numbers.hpp"
 #include "fuzz_support.hpp"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "console/printing.hpp"
 #include "fuzz_support.hpp"
 

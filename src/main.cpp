@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string_view>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 #include "console/ending.hpp"
-#include "console/terminal.hpp"
-#include "core/arguments.hpp"
-#include "core/command_loop.hpp"
-#include "core/startup.hpp"
+#include "dialogue/arguments.hpp"
+#include "dialogue/command_loop.hpp"
+#include "dialogue/startup.hpp"
 #include "services/print_service.hpp"
+#include "terminal/terminal.hpp"
 
 namespace {
 

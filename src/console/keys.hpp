@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "console/text.hpp"
+#include "base/text.hpp"
 
 namespace qp {
 

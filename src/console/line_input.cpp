@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "console/numbers.hpp"
 #include "console/printing.hpp"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/text.hpp"
 #include "console/console.hpp"
-#include "console/text.hpp"
 
 namespace qp {
 

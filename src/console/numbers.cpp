@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 
 namespace qp {
 namespace {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/text.hpp"
 #include "console/channel.hpp"
-#include "console/text.hpp"
 
 namespace qp {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "console/text.hpp"
+#include "base/text.hpp"
 
 namespace qp {
 namespace {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.hpp"
 #include "console/console.hpp"
-#include "console/text.hpp"
 #include "core/continuation.hpp"
 #include "services/clock.hpp"
 #include "services/files.hpp"

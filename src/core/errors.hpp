@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 
 namespace qp {
 

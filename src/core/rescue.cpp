@@ -3,7 +3,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 
 namespace qp {
 namespace {

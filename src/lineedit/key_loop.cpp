@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "console/printing.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"

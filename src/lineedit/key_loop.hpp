@@ -10,7 +10,7 @@
 // pending count lives in the Editor (CountDigits, RepeatCount), since it outlives an edit.
 #pragma once
 
-#include "console/text.hpp"
+#include "base/text.hpp"
 #include "core/editor.hpp"
 
 namespace qp {

@@ -1,6 +1,6 @@
 #include <string_view>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "console/printing.hpp"
 #include "core/buffer.hpp"
 #include "core/errors.hpp"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "console/text.hpp"
+#include "base/text.hpp"
 
 namespace qp {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace qp {
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/text.hpp"
+#include "base/text.hpp"
 
 namespace qp {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.hpp"
-#include "console/failure.hpp"
+#include "base/cp437.hpp"
+#include "base/failure.hpp"
 #include "services/disk_names.hpp"
 #include "services/text_format.hpp"
 

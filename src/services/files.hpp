@@ -38,8 +38,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.hpp"
 #include "console/channel.hpp"
-#include "console/text.hpp"
 
 namespace qp {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/failure.hpp"
 #include "console/ending.hpp"
-#include "console/failure.hpp"
 
 namespace qp {
 namespace {

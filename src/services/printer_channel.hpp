@@ -11,8 +11,8 @@
 #include <functional>
 #include <string_view>
 
+#include "base/text.hpp"
 #include "console/channel.hpp"
-#include "console/text.hpp"
 
 namespace qp {
 

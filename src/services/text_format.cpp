@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 
 namespace qp {
 namespace {

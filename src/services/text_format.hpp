@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text.hpp"
+#include "base/text.hpp"
 
 namespace qp {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "console/screen.hpp"
 #include "support/failure_of.hpp"
 #include "support/screen_rows.hpp"

@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "core/errors.hpp"
 #include "lineedit/key_loop.hpp"
 #include "support/editor_fixture.hpp"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "support/editor_fixture.hpp"
 #include "support/expected_rows.hpp"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "core/error_handler.hpp"
+#include "dialogue/error_handler.hpp"
 #include "support/editor_fixture.hpp"
 #include "support/expected_rows.hpp"
 #include "support/mounted_disk.hpp"

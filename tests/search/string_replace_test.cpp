@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/text.hpp"
+#include "base/text.hpp"
 #include "support/editor_fixture.hpp"
 #include "support/expected_rows.hpp"
 

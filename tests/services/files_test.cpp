@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "console/screen.hpp"
 #include "services/clock.hpp"
 #include "support/failure_of.hpp"

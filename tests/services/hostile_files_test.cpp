@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "console/screen.hpp"
 #include "services/files.hpp"
 #include "support/failure_of.hpp"

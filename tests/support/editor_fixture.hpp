@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/scripted_keys.hpp"
-#include "core/command_loop.hpp"
 #include "core/editor.hpp"
+#include "dialogue/command_loop.hpp"
 #include "services/files.hpp"
 #include "support/screen_rows.hpp"
 #include "support/temporary_directory.hpp"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 
 namespace qp::test {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 #include "console/screen.hpp"
 
 namespace qp::test {

@@ -1,4 +1,4 @@
-#include "console/terminfo.hpp"
+#include "terminal/terminfo.hpp"
 
 #include <cstring>
 

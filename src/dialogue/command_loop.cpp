@@ -1,4 +1,4 @@
-#include "core/command_loop.hpp"
+#include "dialogue/command_loop.hpp"
 
 #include <array>
 #include <string_view>
@@ -8,11 +8,11 @@
 #include "console/numbers.hpp"
 #include "console/printing.hpp"
 #include "core/buffer.hpp"
-#include "core/error_handler.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"
 #include "core/rescue.hpp"
-#include "core/startup.hpp"
+#include "dialogue/error_handler.hpp"
+#include "dialogue/startup.hpp"
 #include "lineedit/edit.hpp"
 #include "output/listing.hpp"
 #include "output/save_exit.hpp"

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/text.hpp"
+#include "base/text.hpp"
 
 namespace qp {
 

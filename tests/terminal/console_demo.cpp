@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/terminal.hpp"
 #include "demo_screen.hpp"
+#include "terminal/terminal.hpp"
 
 namespace {
 

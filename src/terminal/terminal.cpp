@@ -1,4 +1,4 @@
-#include "console/terminal.hpp"
+#include "terminal/terminal.hpp"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 #include "console/ending.hpp"
-#include "console/terminfo.hpp"
+#include "terminal/terminfo.hpp"
 
 namespace qp {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/arguments.hpp"
+#include "dialogue/arguments.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace qp {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 #include "console/keys.hpp"
 #include "console/screen.hpp"
 #include "demo_screen.hpp"

@@ -1,16 +1,16 @@
-#include "core/startup.hpp"
+#include "dialogue/startup.hpp"
 
 #include <string_view>
 #include <utility>
 
+#include "base/cp437.hpp"
 #include "commands/line_commands.hpp"
-#include "console/cp437.hpp"
 #include "console/line_input.hpp"
 #include "console/printing.hpp"
-#include "core/arguments.hpp"
 #include "core/buffer.hpp"
 #include "core/errors.hpp"
 #include "core/frame.hpp"
+#include "dialogue/arguments.hpp"
 
 namespace qp {
 namespace {

@@ -6,7 +6,7 @@
 //   BriefPause    a moment to read a short message
 #pragma once
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "core/continuation.hpp"
 #include "core/editor.hpp"
 

@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/cp437.hpp"
 #include "console/console.hpp"
-#include "console/cp437.hpp"
-#include "console/terminfo.hpp"
 #include "support/expected_rows.hpp"
 #include "support/leave_program.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/tmux.hpp"
+#include "terminal/terminfo.hpp"
 
 namespace qp {
 namespace {

@@ -1,7 +1,7 @@
 // The command line: the editor runs with at most one file and the drives' folders; the two
 // questions are answered on standard output, everything else is a misuse answered with the
 // usage on standard error.
-#include "core/arguments.hpp"
+#include "dialogue/arguments.hpp"
 
 #include <gtest/gtest.h>
 

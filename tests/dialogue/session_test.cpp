@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/startup.hpp"
+#include "dialogue/startup.hpp"
 #include "support/editor_fixture.hpp"
 #include "support/expected_rows.hpp"
 

@@ -1,9 +1,9 @@
-#include "console/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 #include <cwchar>
 
-#include "console/cp437.hpp"
-#include "console/terminfo.hpp"
+#include "base/cp437.hpp"
+#include "terminal/terminfo.hpp"
 
 namespace qp {
 namespace {

@@ -1,5 +1,5 @@
 // The part of the console a terminal shows, as its size and the cursor have it.
-#include "console/renderer.hpp"
+#include "terminal/renderer.hpp"
 
 #include <gtest/gtest.h>
 

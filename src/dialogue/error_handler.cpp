@@ -1,4 +1,4 @@
-#include "core/error_handler.hpp"
+#include "dialogue/error_handler.hpp"
 
 #include <chrono>
 #include <optional>

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 #include "console/screen.hpp"
 
 namespace qp {

@@ -22,10 +22,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/key_decoder.hpp"
 #include "console/keys.hpp"
-#include "console/renderer.hpp"
 #include "console/screen.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/renderer.hpp"
 
 namespace qp {
 

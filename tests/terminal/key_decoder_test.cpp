@@ -1,5 +1,5 @@
 // The decoding of what terminals send, byte by byte, with the keys of real terminfo entries.
-#include "console/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminfo.hpp"
+#include "terminal/terminfo.hpp"
 
 namespace qp {
 namespace {

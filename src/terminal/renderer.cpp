@@ -1,11 +1,11 @@
-#include "console/renderer.hpp"
+#include "terminal/renderer.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
-#include "console/terminfo.hpp"
-#include "console/text.hpp"
+#include "base/text.hpp"
+#include "terminal/terminfo.hpp"
 
 namespace qp {
 namespace {

@@ -1,6 +1,6 @@
 // The terminal driven in this process, on a pty whose other side is read here: the bytes it
 // sends for the cursor's shape, and the screens long work shows.
-#include "console/terminal.hpp"
+#include "terminal/terminal.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminfo.hpp"
+#include "terminal/terminfo.hpp"
 
 namespace qp {
 namespace {
