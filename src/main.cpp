@@ -33,8 +33,8 @@ int main(int argc, char* argv[]) {
   // Of the user's locale only the character set matters, to what is printed and to the
   // glyphs; the other categories would only be read from disk at every start.
   std::setlocale(LC_CTYPE, "");
-  const qp::Answer answer = qp::AnswerCommandLine(argc, argv);
-  if (!answer.runEditor) return answer.status;
+  const qp::Invocation invocation = qp::ParseCommandLine(argc, argv);
+  if (!invocation.runEditor) return invocation.status;
   qp::CatchEndingSignals();
   qp::ProgramEnd end;
   qp::Rescues rescues;
@@ -42,9 +42,9 @@ int main(int argc, char* argv[]) {
   try {
     qp::Terminal terminal;
     qp::Console console(terminal);
-    qp::FileSystem files = qp::FileSystem::ForUser(answer.drives.a, answer.drives.b);
+    qp::FileSystem files = qp::FileSystem::ForUser(invocation.drives.a, invocation.drives.b);
     qp::Editor editor(console, files, qp::SendToPrintService);
-    if (!answer.file.empty()) qp::OpenAtStart(editor, answer.file);
+    if (!invocation.file.empty()) qp::OpenAtStart(editor, invocation.file);
     end = qp::RunProgram(editor);
     rescues = editor.rescues;
     terminal.CloseShowing(console.screen);

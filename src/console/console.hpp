@@ -3,8 +3,8 @@
 //   PollKey      the waiting key or an empty key, at once
 //   AwaitKey     shows the screen and sleeps until a key may be waiting
 //   ReadKey      polls until a key is waiting, showing nothing
-//   KeepUp       between the steps of long work: ending signals, and the screen now and then
-//   Beats        how long a flickering marker is shown and hidden
+//   MarkProgress between the steps of long work: ending signals, and the screen now and then
+//   MarkerBeat   how long a flickering marker is shown and hidden
 #pragma once
 
 #include <chrono>
@@ -47,9 +47,9 @@ inline void AwaitKey(Console& console, std::chrono::milliseconds patience) {
 
 // Called between the steps of long work (a load, a replacement, a search, ...): an ending
 // signal ends the work at once, and the terminal shows its progress now and then.
-inline void KeepUp(Console& console) {
+inline void MarkProgress(Console& console) {
   ThrowIfEnding();
-  console.keys.KeepShowing(console.screen);
+  console.keys.ShowProgress(console.screen);
 }
 
 inline Key ReadKey(Console& console) {

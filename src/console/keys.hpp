@@ -65,7 +65,7 @@ class KeySource {
   virtual void Pause(Screen& screen, std::chrono::milliseconds moment) { AwaitKey(screen, moment); }
   // Called between the steps of long work: shows the screen now and then, so that the work
   // is seen to go on. Reads nothing; the terminal also suspends the program here when asked.
-  virtual void KeepShowing(Screen&) {}
+  virtual void ShowProgress(Screen&) {}
 };
 
 }  // namespace qp

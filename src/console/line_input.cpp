@@ -163,15 +163,15 @@ Text TypedLine::Read() {
   }
 }
 
-void PrintPrompt(Console& console, std::string_view prompt) {
+void EchoPrompt(Console& console, std::string_view prompt) {
   for (char c : prompt)
     console.screen.Put(CodeOf(c));
 }
 
 // The prompt, the mark of a question, and the line typed as the answer.
 Text ReadAnswer(Console& console, std::string_view prompt) {
-  PrintPrompt(console, prompt);
-  PrintPrompt(console, AskMark);
+  EchoPrompt(console, prompt);
+  EchoPrompt(console, AskMark);
   return TypedLine(console).Read();
 }
 
@@ -202,7 +202,7 @@ std::optional<Text> AnswerField(std::string_view answer) {
 }  // namespace
 
 Text ReadLine(Console& console, std::string_view prompt) {
-  PrintPrompt(console, prompt);
+  EchoPrompt(console, prompt);
   return TypedLine(console).Read();
 }
 

@@ -10,7 +10,7 @@ const Text WaitMarker = "      \xDD";  // the marker in the seventh column, unde
 const Text AskArrow = " --> ";
 
 // PromptPrefix and the items, each printed on its own.
-void PrintPrompt(Editor& editor, PromptItems items) {
+void PrintPrefixed(Editor& editor, PromptItems items) {
   Screen& screen = editor.screen();
   PrintText(screen, PromptPrefix);
   for (const PromptItem& item : items) {
@@ -67,27 +67,27 @@ Key AskKey(Editor& editor) {
 }
 
 void ShowMessage(Editor& editor, PromptItems items) {
-  PrintPrompt(editor, items);
+  PrintPrefixed(editor, items);
   editor.screen().LineEnd();
 }
 
 Key AskQuestion(Editor& editor, PromptItems question) {
-  PrintPrompt(editor, question);
+  PrintPrefixed(editor, question);
   return AskKey(editor);
 }
 
 Text AskLine(Editor& editor, PromptItems items) {
-  PrintPrompt(editor, items);
+  PrintPrefixed(editor, items);
   return ReadLine(editor.console, "");
 }
 
 std::int16_t AskNumber(Editor& editor, PromptItems items) {
-  PrintPrompt(editor, items);
+  PrintPrefixed(editor, items);
   return ReadNumber(editor.console, "");
 }
 
 Text AskField(Editor& editor, PromptItems items) {
-  PrintPrompt(editor, items);
+  PrintPrefixed(editor, items);
   return ReadField(editor.console, "");
 }
 

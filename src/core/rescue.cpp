@@ -50,7 +50,7 @@ fs::path WriteRescueFile(Editor& editor, const fs::path& place) {
 
 }  // namespace
 
-void KeepText(Editor& editor) {
+void RescueText(Editor& editor) {
   if (!NeedsKeeping(editor)) return;
   for (const fs::path& place : RescuePlaces(editor)) {
     try {

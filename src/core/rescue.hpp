@@ -2,16 +2,16 @@
 // read, a signal: the terminal closed, the system asking the program to stop), or when the
 // user says it was saved while it was not.
 //
-//   KeepText   unless the text is empty or has not changed since it was last loaded or saved,
-//              writes it to a new .SAV file: beside the file being edited, else QP.SAV on drive
-//              A:, on drive B:, else in the temporary directory; notes the file, or that no
-//              place took it, in the editor's Rescues
+//   RescueText  unless the text is empty or has not changed since it was last loaded or saved,
+//               writes it to a new .SAV file: beside the file being edited, else QP.SAV on drive
+//               A:, on drive B:, else in the temporary directory; notes the file, or that no
+//               place took it, in the editor's Rescues
 #pragma once
 
 #include "core/editor.hpp"
 
 namespace qp {
 
-void KeepText(Editor& editor);
+void RescueText(Editor& editor);
 
 }  // namespace qp

@@ -42,73 +42,73 @@ std::string Quoted(std::string_view given) {
   return quoted;
 }
 
-// An answer printed instead of running the editor: on standard error for a misuse.
-Answer Said(std::string text, int status = 0) {
-  Answer answer;
-  answer.runEditor = false;
-  answer.text = std::move(text);
-  answer.toStandardError = status != 0;
-  answer.status = status;
-  return answer;
+// A text printed instead of running the editor: on standard error for a misuse.
+Invocation PrintOnly(std::string text, int status = 0) {
+  Invocation invocation;
+  invocation.runEditor = false;
+  invocation.text = std::move(text);
+  invocation.toStandardError = status != 0;
+  invocation.status = status;
+  return invocation;
 }
 
-Answer Misuse(std::string_view fault = {}) {
-  return Said(std::string(fault) + std::string(Usage), MisuseStatus);
+Invocation Misuse(std::string_view fault = {}) {
+  return PrintOnly(std::string(fault) + std::string(Usage), MisuseStatus);
 }
 
 // The misuse of a drive mapped to something that is not a folder, if it is one.
-std::optional<Answer> MisplacedDrive(char drive, const std::string& folder) {
+std::optional<Invocation> MisplacedDrive(char drive, const std::string& folder) {
   std::error_code error;
   if (folder.empty() || std::filesystem::is_directory(folder, error)) return std::nullopt;
-  return Said("qp: drive " + std::string(1, drive) + ": is mapped to " + Quoted(folder) +
-                  ", which is not a folder\n",
-              MisuseStatus);
+  return PrintOnly("qp: drive " + std::string(1, drive) + ": is mapped to " + Quoted(folder) +
+                       ", which is not a folder\n",
+                   MisuseStatus);
 }
 
 }  // namespace
 
 const std::string_view ProgramVersion = QP_VERSION;
 
-Answer AnswerArguments(std::span<const std::string_view> arguments,
-                       const DriveFolders& environment) {
-  if (arguments.size() == 1 && arguments[0] == HelpOption) return Said(std::string(Usage));
+Invocation ParseArguments(std::span<const std::string_view> arguments,
+                          const DriveFolders& environment) {
+  if (arguments.size() == 1 && arguments[0] == HelpOption) return PrintOnly(std::string(Usage));
   if (arguments.size() == 1 && arguments[0] == VersionOption)
-    return Said("qp " + std::string(ProgramVersion) + "\n");
+    return PrintOnly("qp " + std::string(ProgramVersion) + "\n");
 
-  Answer answer;
-  answer.drives = environment;
+  Invocation invocation;
+  invocation.drives = environment;
   bool fileGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument == DriveAOption || argument == DriveBOption) {
       if (i + 1 == arguments.size())
         return Misuse("qp: " + std::string(argument) + " needs a folder\n");
-      (argument == DriveAOption ? answer.drives.a : answer.drives.b) = arguments[++i];
+      (argument == DriveAOption ? invocation.drives.a : invocation.drives.b) = arguments[++i];
     } else if (argument.empty() || argument.front() == '-') {
       return Misuse();
     } else if (fileGiven) {
       return Misuse("qp: one file at a time: " + Quoted(argument) + " is one too many\n");
     } else {
-      answer.file = argument;
+      invocation.file = argument;
       fileGiven = true;
     }
   }
-  if (auto misuse = MisplacedDrive('A', answer.drives.a)) return *misuse;
-  if (auto misuse = MisplacedDrive('B', answer.drives.b)) return *misuse;
-  return answer;
+  if (auto misuse = MisplacedDrive('A', invocation.drives.a)) return *misuse;
+  if (auto misuse = MisplacedDrive('B', invocation.drives.b)) return *misuse;
+  return invocation;
 }
 
-Answer AnswerCommandLine(int argc, const char* const argv[]) {
+Invocation ParseCommandLine(int argc, const char* const argv[]) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   DriveFolders environment;
   if (const char* folder = std::getenv(DriveAVariable)) environment.a = folder;
   if (const char* folder = std::getenv(DriveBVariable)) environment.b = folder;
-  const Answer answer = AnswerArguments(arguments, environment);
-  if (answer.runEditor) return answer;
-  std::FILE* stream = answer.toStandardError ? stderr : stdout;
-  std::fputs(answer.text.c_str(), stream);
+  const Invocation invocation = ParseArguments(arguments, environment);
+  if (invocation.runEditor) return invocation;
+  std::FILE* stream = invocation.toStandardError ? stderr : stdout;
+  std::fputs(invocation.text.c_str(), stream);
   std::fflush(stream);
-  return answer;
+  return invocation;
 }
 
 }  // namespace qp

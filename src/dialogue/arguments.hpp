@@ -1,12 +1,12 @@
 // The command line, answered before the terminal is touched: the file to open, the folders of
 // the drives, or one of the two questions about the program.
 //
-//   ProgramVersion     the version, as the build names it
-//   DriveFolders       the folders drives A: and B: are mapped to
-//   Answer             what the command line asks for: the editor, or a text and a status
-//   AnswerArguments    the answer to the arguments that follow the program's name
-//   AnswerCommandLine  the answer to the program's own command line and environment; prints it
-//                      when the editor is not to run
+//   ProgramVersion    the version, as the build names it
+//   DriveFolders      the folders drives A: and B: are mapped to
+//   Invocation        what the command line asks for: the editor, or a text and a status
+//   ParseArguments    the invocation the arguments that follow the program's name make
+//   ParseCommandLine  the invocation of the program's own command line and environment; prints
+//                     its text when the editor is not to run
 #pragma once
 
 #include <span>
@@ -24,7 +24,7 @@ struct DriveFolders {
   std::string b;  // drive B:
 };
 
-struct Answer {
+struct Invocation {
   bool runEditor = true;         // the editor runs; otherwise the text is printed and it ends
   std::string text;              // printed when the editor does not run: usage, version, fault
   bool toStandardError = false;  // a misuse is answered on standard error
@@ -35,8 +35,8 @@ struct Answer {
 
 // `environment` holds the mappings of QP_DRIVE_A and QP_DRIVE_B. A mapping that names no
 // folder is a misuse.
-Answer AnswerArguments(std::span<const std::string_view> arguments,
-                       const DriveFolders& environment = {});
-Answer AnswerCommandLine(int argc, const char* const argv[]);
+Invocation ParseArguments(std::span<const std::string_view> arguments,
+                          const DriveFolders& environment = {});
+Invocation ParseCommandLine(int argc, const char* const argv[]);
 
 }  // namespace qp

@@ -146,11 +146,11 @@ ProgramEnd RunProgram(Editor& editor, Continuation from) {
     } catch (const Failure& failure) {
       next = ErrorHandler(editor, failure);
     } catch (const BreakKey&) {
-      KeepText(editor);
+      RescueText(editor);
       next = EndProgram(editor);
     } catch (const EndRequest& request) {
       end.signal = request.signal;
-      KeepText(editor);
+      RescueText(editor);
       next = EndProgram(editor);
     }
   }

@@ -119,7 +119,7 @@ void ReadFileIntoBuffer(Editor& editor) {
   FileSystem& files = editor.files;
   Screen& screen = editor.screen();
   for (;;) {
-    KeepUp(editor.console);
+    MarkProgress(editor.console);
     if (At(ErrorLocation::LoadAtEnd, [&] { return files.AtEndOfFile(); })) {
       At(ErrorLocation::LoadCloseAtEnd, [&] { files.CloseAllFiles(); });
       return;

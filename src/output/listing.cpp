@@ -83,7 +83,7 @@ Text PrintListing(Editor& editor, LineRange range, bool numbered) {
   PrinterOutput printer;
   PrintHeader(printer, editor);
   for (LineNumber line = range.lowest; line <= range.highest; ++line) {
-    KeepUp(editor.console);
+    MarkProgress(editor.console);
     PrintIndexLine(printer, editor, line, numbered);
   }
   for (int n = 0; n < TrailingEmptyLines; ++n)

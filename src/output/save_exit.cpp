@@ -55,7 +55,7 @@ Continuation ExitCommand(Editor& editor) {
   if (AskQuestion(editor, {SavedQuestion}) != "Y") return Continuation::PromptEntry;
   // The answer is trusted no further than it can be checked: a text changed since it was last
   // loaded or saved is kept all the same, and named when the program ends.
-  KeepText(editor);
+  RescueText(editor);
   const bool end = AskQuestion(editor, {AgainQuestion}) == "N";
   ResetProgram(editor);
   return end ? EndProgram(editor) : Continuation::StartAfresh;

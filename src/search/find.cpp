@@ -29,7 +29,7 @@ Continuation FindCommand(Editor& editor) {
   int hitCount = 0;  // lines shown since the start or the last pause, 0 to 4
   const LineNumber bound = editor.LineCount;
   for (editor.CurrentLine = 1; editor.CurrentLine <= bound; ++editor.CurrentLine) {
-    KeepUp(editor.console);
+    MarkProgress(editor.console);
     if (FindText(editor.TextBuffer[editor.CurrentLine], searchText, 1) == 0) continue;
     ShowCurrentLine(editor);
     if (++hitCount < HitsBeforePause) continue;

@@ -42,7 +42,7 @@ void ConvertLine(Editor& editor) {
   while (const std::size_t open = FindText(line, Quote, start)) {
     std::size_t close = FindText(line, Quote, open + 1);
     if (close == 0) close = line.size();
-    KeepUp(editor.console);
+    MarkProgress(editor.console);
     LowerStretch(editor, open, close);
     ShowCurrentLine(editor);
     start = close + 1;
@@ -87,7 +87,7 @@ Continuation ViewLineCodes(Editor& editor) {
   for (std::size_t group = 0; group <= lastGroup; ++group) {
     const std::size_t first = group * GroupLength + 1;
     const std::size_t last = first + GroupLength - 1;
-    KeepUp(editor.console);
+    MarkProgress(editor.console);
     ShowCellRow(screen, line, first, last, CharacterPicture, CharacterCell);
     ShowCellRow(screen, line, first, last, CodePicture, CodeCell);
     if ((group + 1) % GroupsBeforePause == 0 && line.size() > last) {

@@ -21,8 +21,8 @@ constexpr int LastCode = 255;
 constexpr std::string_view OldCodePrompt = "Enter ASCII code number to be REPLACED (0-255): ";
 constexpr std::string_view NewCodePrompt =
     "Enter ASCII code number of replacement character (0-255): ";
-constexpr std::string_view EachChangeQuestion = "Prompt for each change (Y/N)? ";
-constexpr std::string_view ReplaceQuestion = "Replace (Y/N or X=eXit) ? ";
+constexpr std::string_view CodeEachChangeQuestion = "Prompt for each change (Y/N)? ";
+constexpr std::string_view CodeReplaceQuestion = "Replace (Y/N or X=eXit) ? ";
 
 constexpr std::string_view Caret = "^";
 constexpr int CaretIndent = 7;  // the columns of NumberPicture before a shown text
@@ -83,7 +83,7 @@ Continuation ReplaceCharacterCode(Editor& editor) {
     screen.Clear();
     return Continuation::HelpEntry;
   }
-  PrintText(screen, EachChangeQuestion);
+  PrintText(screen, CodeEachChangeQuestion);
   const bool askEachChange = AskKey(editor) == "Y";
   screen.Clear();
 
@@ -95,9 +95,9 @@ Continuation ReplaceCharacterCode(Editor& editor) {
     // the old one is not found again.
     for (std::size_t position = FindText(line, oldCharacter, 1); position != 0;
          position = FindText(line, oldCharacter, position + 1)) {
-      KeepUp(editor.console);
+      MarkProgress(editor.console);
       if (askEachChange) {
-        const Key answer = OfferOccurrence(editor, position, ReplaceQuestion);
+        const Key answer = OfferOccurrence(editor, position, CodeReplaceQuestion);
         if (answer == "X") return Continuation::HelpEntry;
         if (answer != "Y") continue;
       }

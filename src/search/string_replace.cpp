@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::string_view OldTextPrompt = "Enter string to be REPLACED : ";
 constexpr std::string_view NewTextPrompt = "Enter new text of replacement string : ";
-constexpr std::string_view EachChangeQuestion = "Prompt for each change (Y/N)?";
-constexpr std::string_view ReplaceQuestion = "Replace (Y/N/X)?";
+constexpr std::string_view StringEachChangeQuestion = "Prompt for each change (Y/N)?";
+constexpr std::string_view StringReplaceQuestion = "Replace (Y/N/X)?";
 
 // An empty text would be found in front of every character, so it is asked for again.
 Text AskOldText(Editor& editor) {
@@ -37,7 +37,7 @@ void ReplaceAt(Editor& editor, int n, std::size_t position, std::size_t oldLengt
 Continuation ReplaceString(Editor& editor) {
   const Text oldText = AskOldText(editor);
   const Text newText = AskLine(editor, {NewTextPrompt});
-  const bool askEachChange = AskQuestion(editor, {EachChangeQuestion}) == "Y";
+  const bool askEachChange = AskQuestion(editor, {StringEachChangeQuestion}) == "Y";
   editor.screen().Clear();
   const bool newTextPlain = IsPlain(newText);
 
@@ -51,9 +51,9 @@ Continuation ReplaceString(Editor& editor) {
     // never looks into text it has just put in.
     std::size_t matchPosition = 0;
     while ((matchPosition = FindText(line, oldText, matchPosition + 1)) != 0) {
-      KeepUp(editor.console);
+      MarkProgress(editor.console);
       if (askEachChange) {
-        const Key answer = OfferOccurrence(editor, matchPosition, ReplaceQuestion);
+        const Key answer = OfferOccurrence(editor, matchPosition, StringReplaceQuestion);
         if (answer == "X") return Continuation::HelpEntry;
         if (answer != "Y") {
           matchPosition = matchPosition + oldText.size() - 1;

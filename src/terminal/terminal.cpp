@@ -314,7 +314,7 @@ void Terminal::AwaitKey(Screen& screen, std::chrono::milliseconds patience) {
 }
 
 // Long work shows its progress, and the screen it has come to after a suspension.
-void Terminal::KeepShowing(Screen& screen) {
+void Terminal::ShowProgress(Screen& screen) {
   if (!open_) return;
   if (Suspended() || resized || CoarseMilliseconds() - quietSince_ >= ShowEvery.count())
     Show(screen);

@@ -6,7 +6,7 @@
 //                   Refuses input or output that is no terminal, and a terminal that cannot
 //                   place the cursor or clear the screen
 //   Poll, AwaitKey  the KeySource: keys in PC form, typed-ahead keys kept in order
-//   KeepShowing     shows the screen during long work, every ShowEvery
+//   ShowProgress    shows the screen during long work, every ShowEvery
 //   Show            brings the terminal up to date with the model in one write; AwaitKey calls it
 //   ShowsGlyphs     false when the locale cannot show the glyphs and ASCII stands in
 //   CloseShowing    leaves full-screen mode and prints the last screen, so it stays in view
@@ -56,7 +56,7 @@ class Terminal final : public KeySource {
 
   Key Poll() override;
   void AwaitKey(Screen& screen, std::chrono::milliseconds patience) override;
-  void KeepShowing(Screen& screen) override;
+  void ShowProgress(Screen& screen) override;
 
   // Marks the model as shown: what changed is sent, the terminal scrolling where the model
   // did, the cursor is placed and pending sounds ring once. `hideCursor`: for the beat of a

@@ -14,14 +14,14 @@ namespace qp {
 namespace {
 
 TEST(Arguments, NoArgumentsRunTheEditor) {
-  const Answer answer = AnswerArguments({});
-  EXPECT_TRUE(answer.runEditor);
-  EXPECT_EQ(answer.text, "");
+  const Invocation invocation = ParseArguments({});
+  EXPECT_TRUE(invocation.runEditor);
+  EXPECT_EQ(invocation.text, "");
 }
 
 TEST(Arguments, HelpAndVersionAreAnsweredOnStandardOutput) {
   const std::vector<std::string_view> help = {"--help"};
-  const Answer usage = AnswerArguments(help);
+  const Invocation usage = ParseArguments(help);
   EXPECT_FALSE(usage.runEditor);
   EXPECT_FALSE(usage.toStandardError);
   EXPECT_EQ(usage.status, 0);
@@ -31,7 +31,7 @@ TEST(Arguments, HelpAndVersionAreAnsweredOnStandardOutput) {
       << usage.text;
 
   const std::vector<std::string_view> version = {"--version"};
-  const Answer named = AnswerArguments(version);
+  const Invocation named = ParseArguments(version);
   EXPECT_FALSE(named.runEditor);
   EXPECT_FALSE(named.toStandardError);
   EXPECT_EQ(named.status, 0);
@@ -43,14 +43,14 @@ TEST(Arguments, AnythingElseIsAMisuse) {
       {"-h"},           {"--HELP"}, {"--version=1"}, {""}, {"--help", "x"}, {"--version", "--help"},
       {"--", "--help"},
   };
-  const std::string usage = AnswerArguments(std::vector<std::string_view>{"--help"}).text;
+  const std::string usage = ParseArguments(std::vector<std::string_view>{"--help"}).text;
   for (const auto& arguments : misuses) {
-    const Answer answer = AnswerArguments(arguments);
+    const Invocation invocation = ParseArguments(arguments);
     SCOPED_TRACE(std::string(arguments[0]));
-    EXPECT_FALSE(answer.runEditor);
-    EXPECT_TRUE(answer.toStandardError);
-    EXPECT_EQ(answer.status, 2);
-    EXPECT_EQ(answer.text, usage);
+    EXPECT_FALSE(invocation.runEditor);
+    EXPECT_TRUE(invocation.toStandardError);
+    EXPECT_EQ(invocation.status, 2);
+    EXPECT_EQ(invocation.text, usage);
   }
 }
 
@@ -73,11 +73,11 @@ TEST(Arguments, AFileAndTheDrivesFoldersRunTheEditor) {
   };
   for (const auto& [arguments, environment, file, drives] : cases) {
     SCOPED_TRACE(arguments.empty() ? "environment" : std::string(arguments[0]));
-    const Answer answer = AnswerArguments(arguments, environment);
-    EXPECT_TRUE(answer.runEditor) << answer.text;
-    EXPECT_EQ(answer.file, file);
-    EXPECT_EQ(answer.drives.a, drives.a);
-    EXPECT_EQ(answer.drives.b, drives.b);
+    const Invocation invocation = ParseArguments(arguments, environment);
+    EXPECT_TRUE(invocation.runEditor) << invocation.text;
+    EXPECT_EQ(invocation.file, file);
+    EXPECT_EQ(invocation.drives.a, drives.a);
+    EXPECT_EQ(invocation.drives.b, drives.b);
   }
 }
 
@@ -85,7 +85,7 @@ TEST(Arguments, MisusesSayWhatIsWrong) {
   const test::TemporaryDirectory folder;
   folder.Write("FILE", "");
   const std::string file = (folder.path() / "FILE").string();
-  const std::string usage = AnswerArguments(std::vector<std::string_view>{"--help"}).text;
+  const std::string usage = ParseArguments(std::vector<std::string_view>{"--help"}).text;
   const struct {
     std::vector<std::string_view> arguments;
     DriveFolders environment;
@@ -103,11 +103,11 @@ TEST(Arguments, MisusesSayWhatIsWrong) {
   };
   for (const auto& [arguments, environment, text] : cases) {
     SCOPED_TRACE(text);
-    const Answer answer = AnswerArguments(arguments, environment);
-    EXPECT_FALSE(answer.runEditor);
-    EXPECT_TRUE(answer.toStandardError);
-    EXPECT_EQ(answer.status, 2);
-    EXPECT_EQ(answer.text, text);
+    const Invocation invocation = ParseArguments(arguments, environment);
+    EXPECT_FALSE(invocation.runEditor);
+    EXPECT_TRUE(invocation.toStandardError);
+    EXPECT_EQ(invocation.status, 2);
+    EXPECT_EQ(invocation.text, text);
   }
 }
 

@@ -107,7 +107,7 @@ TEST(Terminal, LongWorkIsShownNowAndThen) {
   std::vector<Clock::duration> shown;
   for (long step = 0; Clock::now() - start < std::chrono::seconds(1); ++step) {
     screen.SetCell(1, 1 + step % 80, static_cast<std::uint8_t>('a' + step % 26));
-    terminal.KeepShowing(screen);
+    terminal.ShowProgress(screen);
     if (step % 1000 == 0 && !pty.Read().empty()) shown.push_back(Clock::now() - start);
   }
   ASSERT_GE(shown.size(), 2u);  // five, on a machine that is not too busy
