@@ -26,9 +26,12 @@ enum class ErrorCode : int {
   MediaError = 72,      // the disk cannot be read or written
 };
 
+// The places that call an operation that can fail; the editor numbers them (core/errors.hpp).
+enum class ErrorLocation : int;
+
 struct Failure {
-  ErrorCode code;    // what failed
-  int location = 0;  // the calling place, set by the caller; 0 until then
+  ErrorCode code;            // what failed
+  ErrorLocation location{};  // the calling place, set by the caller; 0 until then
 };
 
 [[noreturn]] inline void Fail(ErrorCode code) {

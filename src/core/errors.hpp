@@ -29,9 +29,8 @@ enum class ErrorLocation : int {
   PrintListing = 5220,    // handing the listing to the printer
 };
 
-inline bool InLoadDialogue(int location) {
-  return location == static_cast<int>(ErrorLocation::LoadDirectory) ||
-         location == static_cast<int>(ErrorLocation::LoadOpen);
+inline bool InLoadDialogue(ErrorLocation location) {
+  return location == ErrorLocation::LoadDirectory || location == ErrorLocation::LoadOpen;
 }
 
 template <class Operation>
@@ -39,7 +38,7 @@ decltype(auto) At(ErrorLocation place, Operation&& operation) {
   try {
     return std::forward<Operation>(operation)();
   } catch (Failure& failure) {
-    if (failure.location == 0) failure.location = static_cast<int>(place);
+    if (failure.location == ErrorLocation{}) failure.location = place;
     throw;
   }
 }

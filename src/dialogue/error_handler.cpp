@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds BriefPauseLength{300};
 
 void GeneralReport(Editor& editor, const Failure& failure) {
   ShowMessage(editor, {ReportStart, static_cast<long>(failure.code), ReportPlace,
-                       long{failure.location}, ReportEnd});
+                       static_cast<long>(failure.location), ReportEnd});
 }
 
 // A save that failed while copying the text into the file leaves that file holding part of it;

@@ -256,7 +256,7 @@ TEST_F(Edit, ANewTextOverTheLongestTextFailsAndKeepsTheLine) {
   const auto failure = test::FailureOf([&] { EditCommand(editor); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code, ErrorCode::IllegalArgument);
-  EXPECT_EQ(failure->location, static_cast<int>(ErrorLocation::EditJoin));
+  EXPECT_EQ(failure->location, ErrorLocation::EditJoin);
   EXPECT_EQ(LinesOf(editor), (std::vector<Text>{longest}));
 }
 
