@@ -30,8 +30,8 @@ void Say(std::FILE* stream, std::string_view message, std::string_view outside =
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // Of the user's locale only the character set matters, to what is printed and to the
-  // glyphs; the other categories would only be read from disk at every start.
+  // Of the user's locale only the character set matters, to what is printed, to the keys and to
+  // the glyphs; the other categories would only be read from disk at every start.
   std::setlocale(LC_CTYPE, "");
   const qp::Invocation invocation = qp::ParseCommandLine(argc, argv);
   if (!invocation.runEditor) return invocation.status;

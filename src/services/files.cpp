@@ -16,6 +16,7 @@
 
 #include "base/cp437.hpp"
 #include "base/failure.hpp"
+#include "base/write_all.hpp"
 #include "services/disk_names.hpp"
 #include "services/text_format.hpp"
 
@@ -239,13 +240,7 @@ struct FileSystem::Output {
   bool holdsOnlyCopy = false;  // the copy into the target failed: the new file is all there is
 
   void Flush() {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-      const ssize_t wrote = ::write(fd.get(), buffer.data() + done, buffer.size() - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote < 0) FailWith(WriteCode, errno);
-      done += static_cast<std::size_t>(wrote);
-    }
+    if (const int error = WriteAll(fd.get(), buffer)) FailWith(WriteCode, error);
     buffer.clear();
   }
   // Ends the file and puts it in the target's place; gives the status of the file that then
@@ -284,13 +279,9 @@ struct FileSystem::Output {
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) FailWith(WriteCode, errno);
       if (got == 0) break;
-      for (ssize_t done = 0; done < got;) {
-        const ssize_t wrote = ::pwrite(original.get(), chunk.data() + done,
-                                       static_cast<std::size_t>(got - done), offset + done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote < 0) FailWith(WriteCode, errno);
-        done += wrote;
-      }
+      if (const int error =
+              WriteAll(original.get(), {chunk.data(), static_cast<std::size_t>(got)}, offset))
+        FailWith(WriteCode, error);
       offset += got;
     }
     struct stat status {};

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cwchar>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "base/cp437.hpp"
+#include "base/write_all.hpp"
 #include "console/ending.hpp"
 #include "terminal/terminfo.hpp"
 
@@ -58,23 +58,10 @@ std::array<struct sigaction, FatalSignals.size()> formerFatalActions;
 constexpr std::array NotedSignals = {SIGWINCH, SIGTSTP, SIGCONT};
 std::array<struct sigaction, NotedSignals.size()> formerNotedActions;
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd output{fd, POLLOUT, 0};
-      ::poll(&output, 1, -1);
-    } else if (written == 0 || errno != EINTR) {
-      return;  // the terminal is gone; its hang-up ends the program
-    }
-  }
-}
-
 void LeaveFullScreen() {
   if (!armed) return;
   armed = 0;
+  // A write that fails finds the terminal gone; its hang-up ends the program.
   WriteAll(restoring.outputFd, {restoring.leave.data(), restoring.leaveLength});
   if (restoring.hasModes) tcsetattr(restoring.inputFd, TCSADRAIN, &restoring.modes);
 }
@@ -160,9 +147,6 @@ void ReleaseSignals() {
 Terminal::Terminal(const TerminalOptions& options)
     : output_(options.output ? options.output : stdout) {
   if (armed) throw TerminalError("a terminal is already open");
-  // Of the user's locale only the character set matters, to the keys and to the glyphs; the
-  // other categories would only be read from disk at every start.
-  std::setlocale(LC_CTYPE, "");
   unicode_ = LocaleIsUtf8();
   inputFd_ = fileno(options.input ? options.input : stdin);
   outputFd_ = fileno(output_);

@@ -2,7 +2,8 @@
 // KeySource, and the screen model mirrored at the terminal's top left (a smaller terminal
 // shows the part around the cursor).
 //
-//   Terminal        takes the user's locale and the terminal's raw mode; the destructor leaves.
+//   Terminal        takes the terminal's raw mode, drawing glyphs as the locale's character set
+//                   (set by the caller) allows; the destructor leaves.
 //                   Refuses input or output that is no terminal, and a terminal that cannot
 //                   place the cursor or clear the screen
 //   Poll, AwaitKey  the KeySource: keys in PC form, typed-ahead keys kept in order

@@ -12,6 +12,7 @@
 // Options: --blink flashes a waiting marker on row 11 twice a second, as the editor's waiting
 // loop does; --crash makes "!" abort and "$" raise SIGSEGV, to show the terminal is restored.
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@ int Run(int argc, char** argv) {
     crash = crash || option == "--crash";
   }
 
+  std::setlocale(LC_CTYPE, "");
   qp::Terminal terminal;
   qp::Console console(terminal);
   Screen& screen = console.screen;
