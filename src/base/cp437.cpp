@@ -192,6 +192,37 @@ Text Cp437Of(std::string_view utf8) {
   return out;
 }
 
+std::optional<Text> CodesOfUtf8Text(std::string_view utf8) {
+  Text codes;
+  codes.reserve(utf8.size());
+  while (!utf8.empty()) {
+    if (CodeOf(utf8.front()) < 0x80) {
+      codes += utf8.front();
+      utf8.remove_prefix(1);
+      continue;
+    }
+    const std::optional<char32_t> codePoint = NextCodePoint(utf8);
+    if (!codePoint) return std::nullopt;
+    // Only the upper half of the chart: the glyphs of the lower codes are not their bytes.
+    const std::optional<std::uint8_t> code = CodeOfUnicode(*codePoint);
+    if (!code || *code < 0x80 || UnicodeOf(*code) != *codePoint) return std::nullopt;
+    codes += CharOf(*code);
+  }
+  return codes;
+}
+
+Text Utf8TextOfCodes(std::string_view codes) {
+  Text utf8;
+  utf8.reserve(codes.size());
+  for (char c : codes) {
+    if (CodeOf(c) < 0x80)
+      utf8 += c;
+    else
+      utf8 += Utf8BytesOf(UnicodeOf(CodeOf(c)));
+  }
+  return utf8;
+}
+
 bool LocaleIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr &&

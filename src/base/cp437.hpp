@@ -7,6 +7,7 @@
 //   Utf8Of         a CP437 text as UTF-8, every code as its glyph
 //   Cp437Of        UTF-8 back to CP437, '?' for what has no code
 //   Utf8BytesOf    the UTF-8 form of one code point
+//   CodesOfUtf8Text, Utf8TextOfCodes  a file's UTF-8 text and codes, one to one
 //   AsciiStandIn   a plain ASCII look-alike, for terminals that cannot show the glyphs
 //   PrintableOnTerminal  outside bytes made safe to print on the terminal
 #pragma once
@@ -44,6 +45,14 @@ struct Utf8Bytes {
   operator std::string_view() const { return {bytes.data(), size}; }
 };
 Utf8Bytes Utf8BytesOf(char32_t codePoint);
+
+// A file's text in UTF-8, as codes: ASCII characters are their own codes (control characters
+// included), and the glyphs of the codes 128-255 are those codes. Nothing when a byte is not
+// UTF-8 or a character is none of those 256, so that a file read this way loses nothing.
+std::optional<Text> CodesOfUtf8Text(std::string_view utf8);
+// Codes as such a file holds them: 0-127 as their bytes, 128-255 as their glyphs. The way back
+// of CodesOfUtf8Text, for every code.
+Text Utf8TextOfCodes(std::string_view codes);
 
 // Whether the user's locale, as set for LC_CTYPE, writes characters in UTF-8.
 bool LocaleIsUtf8();

@@ -27,6 +27,20 @@ TEST(Cp437, EveryCodeHasItsOwnGlyphAndComesBack) {
   EXPECT_EQ(Cp437Of(Utf8Of(codes)), codes);
 }
 
+// A file's UTF-8 text is its codes one to one: ASCII as itself, the rest as the glyphs of the
+// upper half of the chart; nothing else is taken.
+TEST(Cp437, EveryCodeComesBackFromAUtf8Text) {
+  std::string codes;
+  for (int code = 0; code < 256; ++code)
+    codes += CharOf(code);
+  const Text utf8 = Utf8TextOfCodes(codes);
+  EXPECT_EQ(utf8.substr(0, 128), codes.substr(0, 128));
+  EXPECT_EQ(utf8.substr(128, 4), "\u00C7\u00FC");
+  EXPECT_EQ(CodesOfUtf8Text(utf8), codes);
+  for (std::string_view outside : {"\u263A", "\u2302", "\u03B2", "\u20AC", "\xc3", "\xc0\xaf"})
+    EXPECT_EQ(CodesOfUtf8Text(outside), std::nullopt) << testing::PrintToString(outside);
+}
+
 // Landmarks of the chart, one or two in each of its regions, so that a shifted row shows.
 TEST(Cp437, GlyphsAreThoseOfThePcScreen) {
   const std::pair<int, char32_t> landmarks[] = {
