@@ -235,6 +235,7 @@ struct FileSystem::Output {
   fs::path temporary;          // the new file, until it takes the target's place
   fs::path target;             // the file it replaces
   std::string buffer;          // bytes not yet written
+  TextWriter writer;           // the text's lines into bytes, in the file's form
   bool direct = false;         // written under its own name from the start: nothing to replace
   bool copyInPlace = false;    // the target stays itself: the finished text is copied into it
   bool holdsOnlyCopy = false;  // the copy into the target failed: the new file is all there is
@@ -246,7 +247,7 @@ struct FileSystem::Output {
   // Ends the file and puts it in the target's place; gives the status of the file that then
   // stands there.
   struct stat Finish() {
-    AppendEndBytes(buffer);
+    writer.AppendEnd(buffer);
     Flush();
     if (::fsync(fd.get()) != 0) FailWith(WriteCode, errno);
     // A mount point cannot be renamed over, nor can a file of another file system.
@@ -388,7 +389,11 @@ Text FileSystem::ReadTextLine() {
   return input_->Lines().NextLine();
 }
 
-void FileSystem::OpenForOutput(std::string_view fileSpec) {
+TextForm FileSystem::FormOfInput() {
+  return input_ ? input_->Lines().Form() : TextForm{};
+}
+
+void FileSystem::OpenForOutput(std::string_view fileSpec, const TextForm& form) {
   DropOutput();
   if (fileSpec.find_first_of("?*") != std::string_view::npos) Fail(ErrorCode::BadFileName);
   const fs::path target = FollowLinks(PathOf(fileSpec));
@@ -405,6 +410,7 @@ void FileSystem::OpenForOutput(std::string_view fileSpec) {
   output->fd = FileDescriptor(fd);
   output->temporary = name;
   output->target = target;
+  output->writer = TextWriter(form);
   // Replaced, a file with other names would leave them holding the old text.
   output->copyInPlace = exists && status.st_nlink > 1;
   mode_t mode = status.st_mode & 07777;
@@ -424,7 +430,7 @@ void FileSystem::OpenForOutput(std::string_view fileSpec) {
   output_ = std::move(output);
 }
 
-fs::path FileSystem::OpenForRescue(const fs::path& base) {
+fs::path FileSystem::OpenForRescue(const fs::path& base, const TextForm& form) {
   DropOutput();
   for (int number = 0; number <= MaxRescueNumber; ++number) {
     fs::path path = base;
@@ -440,6 +446,7 @@ fs::path FileSystem::OpenForRescue(const fs::path& base) {
     output->fd = FileDescriptor(fd);
     output->temporary = output->target = path;
     output->direct = true;
+    output->writer = TextWriter(form);
     output_ = std::move(output);
     return path;
   }
@@ -448,7 +455,7 @@ fs::path FileSystem::OpenForRescue(const fs::path& base) {
 
 void FileSystem::WriteTextLine(std::string_view text) {
   if (!output_) Fail(ErrorCode::DeviceIoError);
-  AppendLineBytes(output_->buffer, text);
+  output_->writer.AppendLine(output_->buffer, text);
   if (output_->buffer.size() < ChunkSize) return;
   try {
     output_->Flush();

@@ -1,6 +1,7 @@
 // Text files, the directory of a drive, and the mapping of drives onto the file system.
 //
 //   OpenForInput, AtEndOfFile, ReadTextLine     reading a text file line by line
+//   FormOfInput                                 the form the file read holds its text in
 //   OpenForOutput, WriteTextLine, CloseAllFiles writing one, replacing the old file at close
 //   AbandonFiles                                closing every file, replacing nothing
 //   OpenForRescue                               a new file for a text that must be kept now
@@ -40,6 +41,7 @@
 
 #include "base/text.hpp"
 #include "console/channel.hpp"
+#include "services/text_format.hpp"
 
 namespace qp {
 
@@ -67,11 +69,15 @@ class FileSystem {
   void OpenForInput(std::string_view fileSpec);
   bool AtEndOfFile();
   Text ReadTextLine();
+  // The form the open input file holds its text in, as its lines are read; a PC file of bytes
+  // when none is open.
+  TextForm FormOfInput();
 
-  void OpenForOutput(std::string_view fileSpec);
+  // The lines are written in `form`.
+  void OpenForOutput(std::string_view fileSpec, const TextForm& form = {});
   // A write that fails drops the new file at once, leaving the old file as it was.
   void WriteTextLine(std::string_view text);
-  // Closes every file. An output file is finished with its byte 26 and put in place of the
+  // Closes every file. An output file is finished in its form and put in place of the
   // old file; when that fails it is dropped, but when copying the finished text into the old
   // file fails midway, it is kept: see TakeCopyLeftBehind.
   void CloseAllFiles();
@@ -92,7 +98,7 @@ class FileSystem {
   // Opens a new file, written like OpenForOutput's, named `base` with .SAV added (.SAV.1,
   // .SAV.2, ... when taken). It is created, never found: exclusively, readable by the user
   // alone and never through a symbolic link. Returns its path.
-  std::filesystem::path OpenForRescue(const std::filesystem::path& base);
+  std::filesystem::path OpenForRescue(const std::filesystem::path& base, const TextForm& form = {});
 
   // The file a file specification names on the drives; fails with 64 for a bad name.
   std::filesystem::path PathOf(std::string_view fileSpec) const;

@@ -42,36 +42,52 @@ std::optional<std::string> RoundTrips(const std::string& bytes) {
   return text;
 }
 
-TEST(Corpus, EveryFileLoadsAndTheCleanOnesSaveBackUnchanged) {
+// Each file is saved in the form it was read in: a PC file as ever, so that one in the format
+// saves back unchanged, and a Unix file read whole byte for byte.
+TEST(Corpus, EveryFileLoadsAndSavesBackInItsForm) {
   test::TemporaryDirectory out;
-  int roundTrips = 0;
+  int pcRoundTrips = 0;
+  int unixRoundTrips = 0;
   for (const fs::path& path : CorpusFiles()) {
-    SCOPED_TRACE(path.filename().string());
+    const std::string name = path.filename().string();
+    SCOPED_TRACE(name);
     FileSystem files(path.parent_path(), out.path());
-    files.OpenForInput(path.filename().string());
+    files.OpenForInput(name);
     std::vector<Text> lines;
     while (!files.AtEndOfFile())
       lines.push_back(files.ReadTextLine());
+    const TextForm form = files.FormOfInput();
     files.CloseAllFiles();
     for (const Text& line : lines)
       EXPECT_LE(line.size(), MaxLineInput);
 
+    // Of these files only those without a CR are Unix files, and one alone is UTF-8.
     const std::string bytes = Bytes(path);
-    const auto clean = RoundTrips(bytes);
-    if (!clean) continue;
-    ++roundTrips;
-    // Nothing is lost but what stands behind the end mark, padding aside.
-    const bool holdsMore =
-        bytes.find_first_not_of(std::string("\x1a\0", 2), bytes.find('\x1a')) != std::string::npos;
-    EXPECT_EQ(files.RiskOfSaving(path.filename().string()),
-              holdsMore ? SaveRisk::FileHoldsMore : SaveRisk::None);
-    files.OpenForOutput("B:copy");
+    EXPECT_EQ(form.lineEnds, bytes.find('\r') == std::string::npos ? LineEnds::Unix : LineEnds::Pc);
+    EXPECT_EQ(form.encoding, name == "khist.txt" ? Encoding::Utf8 : Encoding::Cp437);
+
+    files.OpenForOutput("B:copy", form);
     for (const Text& line : lines)
       files.WriteTextLine(line);
     files.CloseAllFiles();
-    EXPECT_EQ(out.Read("copy"), *clean + "\x1a");
+    const std::string copy = out.Read("copy");
+
+    // Nothing is lost but what stands behind the end mark, padding aside.
+    const bool holdsMore =
+        bytes.find_first_not_of(std::string("\x1a\0", 2), bytes.find('\x1a')) != std::string::npos;
+    const SaveRisk risk = files.RiskOfSaving(name);
+    if (form.lineEnds == LineEnds::Unix) {
+      if (risk != SaveRisk::None || bytes.find('\0') != std::string::npos) continue;
+      ++unixRoundTrips;
+      EXPECT_EQ(copy, bytes);
+    } else if (const auto clean = RoundTrips(bytes)) {
+      ++pcRoundTrips;
+      EXPECT_EQ(risk, holdsMore ? SaveRisk::FileHoldsMore : SaveRisk::None);
+      EXPECT_EQ(copy, *clean + "\x1a");
+    }
   }
-  EXPECT_GT(roundTrips, 5) << "the corpus should hold clean CR LF files";
+  EXPECT_GT(pcRoundTrips, 5) << "the corpus should hold clean CR LF files";
+  EXPECT_GT(unixRoundTrips, 15) << "the corpus should hold LF files";
 }
 
 TEST(Corpus, FilesWithLineFeedsAloneLoadAsTheirLines) {
