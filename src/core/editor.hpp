@@ -19,6 +19,7 @@
 #include "services/clock.hpp"
 #include "services/files.hpp"
 #include "services/printer_channel.hpp"
+#include "services/text_format.hpp"
 
 namespace qp {
 
@@ -44,6 +45,12 @@ struct EditorState {
   // to a file; a new text counts as changed from its first line on. A text that has not
   // changed needs no keeping when the program must end.
   bool TextChanged = false;
+  // How the text's file holds it, and every save and rescue writes it: a file's form as it was
+  // read, or the form of a new text (a PC file of bytes, unless the command line chose another).
+  TextForm Form;
+  // Whether Form was taken from a file read into the text; a new text takes the form of the
+  // first file merged into it.
+  bool FormTaken = false;
 };
 
 // Where the texts that had to be kept during a run went: told when the program ends, so kept
@@ -61,7 +68,8 @@ struct Editor : EditorState {
   PrintSink printer;              // the printer: takes each finished listing as one job
   ClockSource clock = ReadClock;  // the time of day the listing's header shows
   Rescues rescues;                // not part of the state: a restart keeps it
-  Text namedFile;  // the file named on the command line, until the first load question
+  Text namedFile;         // the file named on the command line, until the first load question
+  FormChoice formChoice;  // the parts of the form the command line chose, for every text
   Screen& screen() { return console.screen; }
 };
 

@@ -41,7 +41,7 @@ std::vector<fs::path> RescuePlaces(const Editor& editor) {
 
 fs::path WriteRescueFile(Editor& editor, const fs::path& place) {
   FileSystem& files = editor.files;
-  const fs::path path = files.OpenForRescue(place);
+  const fs::path path = files.OpenForRescue(place, editor.Form);
   for (int n = 1; n <= editor.LineCount; ++n)
     files.WriteTextLine(editor.TextBuffer[n]);
   files.CloseAllFiles();

@@ -65,6 +65,24 @@ void AskForFileSpec(Editor& editor) {
   }
 }
 
+// The text's form once a file's lines are read into it. A new text takes the file's form; a text
+// that holds a file keeps its own, but a Unix text ends as the lines read end when they add any:
+// as the file ends when they reach its end, else with a line end, as the lines before them.
+void TakeFormOf(Editor& editor, TextForm file, bool linesAdded, bool reachedEnd) {
+  if (!reachedEnd) {
+    file.lastLineEnded = true;
+    file.endMark = false;
+  }
+  if (!editor.FormTaken) {
+    editor.Form = Chosen(file, editor.formChoice);
+    editor.FormTaken = true;
+  } else if (linesAdded && editor.Form.lineEnds == LineEnds::Unix) {
+    // A PC file's end is a line end like any other.
+    editor.Form.lastLineEnded = file.lastLineEnded;
+    editor.Form.endMark = file.endMark;
+  }
+}
+
 }  // namespace
 
 void OpenAtStart(Editor& editor, std::string_view file) {
@@ -76,6 +94,7 @@ void OpenAtStart(Editor& editor, std::string_view file) {
 }
 
 Continuation StartProgram(Editor& editor) {
+  editor.Form = Chosen({}, editor.formChoice);
   TitleScreen(editor);
   return Continuation::LoadDialogue;
 }
@@ -118,14 +137,14 @@ Continuation LoadDialogue(Editor& editor) {
 void ReadFileIntoBuffer(Editor& editor) {
   FileSystem& files = editor.files;
   Screen& screen = editor.screen();
+  const LineNumber before = editor.LineCount;
   for (;;) {
     MarkProgress(editor.console);
-    if (At(ErrorLocation::LoadAtEnd, [&] { return files.AtEndOfFile(); })) {
-      At(ErrorLocation::LoadCloseAtEnd, [&] { files.CloseAllFiles(); });
-      return;
-    }
-    if (LinesFull(editor)) {
-      At(ErrorLocation::LoadCloseFull, [&] { files.CloseAllFiles(); });
+    const bool atEnd = At(ErrorLocation::LoadAtEnd, [&] { return files.AtEndOfFile(); });
+    if (atEnd || LinesFull(editor)) {
+      TakeFormOf(editor, files.FormOfInput(), editor.LineCount > before, atEnd);
+      At(atEnd ? ErrorLocation::LoadCloseAtEnd : ErrorLocation::LoadCloseFull,
+         [&] { files.CloseAllFiles(); });
       return;
     }
     // A line whose reading fails is not counted: the text holds only what was read.

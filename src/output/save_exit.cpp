@@ -43,7 +43,7 @@ Continuation SaveUnderNewName(Editor& editor) {
   if (!MayReplace(editor)) return Continuation::SavePrompt;
 
   FileSystem& files = editor.files;
-  At(ErrorLocation::SaveOpen, [&] { files.OpenForOutput(editor.FileSpec); });
+  At(ErrorLocation::SaveOpen, [&] { files.OpenForOutput(editor.FileSpec, editor.Form); });
   for (int n = 1; n <= editor.LineCount; ++n)
     At(ErrorLocation::SaveWrite, [&] { files.WriteTextLine(editor.TextBuffer[n]); });
   At(ErrorLocation::SaveClose, [&] { files.CloseAllFiles(); });

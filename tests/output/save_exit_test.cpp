@@ -112,7 +112,7 @@ TEST_F(Save, OverAFileLoadedInPartAsksFirst) {
        "b\r\n",
        {"F\r"}},
       {"a line over 255", Text(300, 'x') + "\r\n", {"F\r"}},
-      {"more than is read", Text(5 << 20, '\0') + "far\r\n", {"F\r"}},
+      {"more than is read", "a\r\n" + Text(5 << 20, '\0') + "far\r\n", {"F\r"}},
       {"merged into a full text", "f1\r\nf2\r\n", {"BIG\r", "&\r", "F\r"}},
   };
   for (const Case& c : cases) {

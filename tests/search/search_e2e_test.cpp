@@ -21,26 +21,25 @@ std::string CorpusFile(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The file as the editor writes it back: lines ended by CR LF, one end mark behind them.
+// The file as the editor writes it back: in its own form, lines ended by LF.
 const std::string ConvertedSineWave =
-    "10 PRINT TAB(30);\"Sine Wave\"\r\n"
-    "20 PRINT TAB(15);\"Creative Computing  Morristown, New Jersey\"\r\n"
-    "30 PRINT: PRINT: PRINT: PRINT: PRINT\r\n"
-    "40 REMARKABLE PROGRAM BY DAVID AHL\r\n"
-    "50 B=0\r\n"
-    "100 REM  START LONG LOOP\r\n"
-    "110 FOR T=0 TO 40 STEP .25\r\n"
-    "120 A=INT(26+25*SIN(T))\r\n"
-    "130 PRINT TAB(A);\r\n"
-    "140 IF B=1 THEN 180\r\n"
-    "150 PRINT \"Creative\"\r\n"
-    "160 B=1\r\n"
-    "170 GOTO 200\r\n"
-    "180 PRINT \"Computing\"\r\n"
-    "190 B=0\r\n"
-    "200 NEXT T\r\n"
-    "999 END\r\n"
-    "\x1a";
+    "10 PRINT TAB(30);\"Sine Wave\"\n"
+    "20 PRINT TAB(15);\"Creative Computing  Morristown, New Jersey\"\n"
+    "30 PRINT: PRINT: PRINT: PRINT: PRINT\n"
+    "40 REMARKABLE PROGRAM BY DAVID AHL\n"
+    "50 B=0\n"
+    "100 REM  START LONG LOOP\n"
+    "110 FOR T=0 TO 40 STEP .25\n"
+    "120 A=INT(26+25*SIN(T))\n"
+    "130 PRINT TAB(A);\n"
+    "140 IF B=1 THEN 180\n"
+    "150 PRINT \"Creative\"\n"
+    "160 B=1\n"
+    "170 GOTO 200\n"
+    "180 PRINT \"Computing\"\n"
+    "190 B=0\n"
+    "200 NEXT T\n"
+    "999 END\n";
 
 TEST(Program, QuotedCapitalsConvertedFromTheReplaceMenuAreSaved) {
   TemporaryDirectory drive;
