@@ -44,6 +44,7 @@ int main(int argc, char* argv[]) {
     qp::Console console(terminal);
     qp::FileSystem files = qp::FileSystem::ForUser(invocation.drives.a, invocation.drives.b);
     qp::Editor editor(console, files, qp::SendToPrintService);
+    editor.formChoice = invocation.formChoice;
     if (!invocation.file.empty()) qp::OpenAtStart(editor, invocation.file);
     end = qp::RunProgram(editor);
     rescues = editor.rescues;

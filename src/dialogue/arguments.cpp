@@ -17,11 +17,21 @@ constexpr std::string_view HelpOption = "--help";
 constexpr std::string_view VersionOption = "--version";
 constexpr std::string_view DriveAOption = "-a";
 constexpr std::string_view DriveBOption = "-b";
+constexpr std::string_view FormatOption = "--format=";
+constexpr std::string_view EncodingOption = "--encoding=";
+template <typename Value>
+struct OptionValue {
+  std::string_view name;
+  Value value;
+};
+constexpr OptionValue<LineEnds> FormatValues[] = {{"pc", LineEnds::Pc}, {"unix", LineEnds::Unix}};
+constexpr OptionValue<Encoding> EncodingValues[] = {{"cp437", Encoding::Cp437},
+                                                    {"utf-8", Encoding::Utf8}};
 constexpr const char* DriveAVariable = "QP_DRIVE_A";
 constexpr const char* DriveBVariable = "QP_DRIVE_B";
 constexpr int MisuseStatus = 2;
 constexpr std::string_view Usage =
-    "Usage: qp [-a DIR] [-b DIR] [FILE]\n"
+    "Usage: qp [-a DIR] [-b DIR] [--format=pc|unix] [--encoding=cp437|utf-8] [FILE]\n"
     "       qp --help | --version\n"
     "\n"
     "QP - Quill Pad, a full-screen line editor for PC text files (code page 437).\n"
@@ -31,6 +41,19 @@ constexpr std::string_view Usage =
     "\n"
     "  -a DIR  the folder of drive A: (default: the working directory; also QP_DRIVE_A)\n"
     "  -b DIR  the folder of drive B: (default: the home directory; also QP_DRIVE_B)\n"
+    "  --format=pc|unix        save texts with CR LF and a last byte 26, or with LF\n"
+    "  --encoding=cp437|utf-8  save texts with each code as its byte, or in UTF-8\n"
+    "\n"
+    "A file is saved in the form it came in. A Unix file (one without CR, or whose\n"
+    "bare LFs outnumber its CR LFs and end it, with no byte 26) keeps its LFs, and a\n"
+    "last line without one. A UTF-8 file whose every character is ASCII or a glyph\n"
+    "of the codes 128 to 255 is read as those codes and saved in UTF-8: the 6 bytes\n"
+    "\"caf\\303\\251\\n\" load as one line of 4 codes, 130 the last, and save as the same\n"
+    "6 bytes. Every other file, and a new text, is a PC file of bytes. The two\n"
+    "options choose the form texts are saved in instead; a file is still read in its\n"
+    "own form. A code 10 or 26 put into a Unix line does not come back from its\n"
+    "file, and a UTF-8 file holding the glyph of a code below 32 or of 127 is read\n"
+    "as bytes.\n"
     "\n"
     "The commands and keys are described in the manual page, qp(1).\n";
 
@@ -40,6 +63,14 @@ std::string Quoted(std::string_view given) {
   quoted += PrintableOnTerminal(given, LocaleIsUtf8());
   quoted += '"';
   return quoted;
+}
+
+// The value named by an option's argument, if it names one.
+template <typename Value, std::size_t Count>
+std::optional<Value> NamedValue(const OptionValue<Value> (&values)[Count], std::string_view name) {
+  for (const OptionValue<Value>& value : values)
+    if (value.name == name) return value.value;
+  return std::nullopt;
 }
 
 // A text printed instead of running the editor: on standard error for a misuse.
@@ -84,6 +115,16 @@ Invocation ParseArguments(std::span<const std::string_view> arguments,
       if (i + 1 == arguments.size())
         return Misuse("qp: " + std::string(argument) + " needs a folder\n");
       (argument == DriveAOption ? invocation.drives.a : invocation.drives.b) = arguments[++i];
+    } else if (argument.starts_with(FormatOption)) {
+      const std::string_view name = argument.substr(FormatOption.size());
+      invocation.formChoice.lineEnds = NamedValue(FormatValues, name);
+      if (!invocation.formChoice.lineEnds)
+        return Misuse("qp: --format is pc or unix, not " + Quoted(name) + "\n");
+    } else if (argument.starts_with(EncodingOption)) {
+      const std::string_view name = argument.substr(EncodingOption.size());
+      invocation.formChoice.encoding = NamedValue(EncodingValues, name);
+      if (!invocation.formChoice.encoding)
+        return Misuse("qp: --encoding is cp437 or utf-8, not " + Quoted(name) + "\n");
     } else if (argument.empty() || argument.front() == '-') {
       return Misuse();
     } else if (fileGiven) {

@@ -1,5 +1,5 @@
 // The command line, answered before the terminal is touched: the file to open, the folders of
-// the drives, or one of the two questions about the program.
+// the drives, the form of the texts, or one of the two questions about the program.
 //
 //   ProgramVersion    the version, as the build names it
 //   DriveFolders      the folders drives A: and B: are mapped to
@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "services/text_format.hpp"
 
 namespace qp {
 
@@ -31,6 +33,7 @@ struct Invocation {
   int status = 0;                // the exit status: 0, or 2 for a misuse
   std::string file;              // the file to open at the start, as given; empty: none
   DriveFolders drives;           // where the drives are, the options' over the environment's
+  FormChoice formChoice;         // the line ends and encoding every text is saved in; unset: found
 };
 
 // `environment` holds the mappings of QP_DRIVE_A and QP_DRIVE_B. A mapping that names no

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,10 @@ TEST(Arguments, HelpAndVersionAreAnsweredOnStandardOutput) {
   EXPECT_FALSE(usage.runEditor);
   EXPECT_FALSE(usage.toStandardError);
   EXPECT_EQ(usage.status, 0);
-  EXPECT_TRUE(
-      usage.text.starts_with("Usage: qp [-a DIR] [-b DIR] [FILE]\n"
-                             "       qp --help | --version\n"))
+  EXPECT_TRUE(usage.text.starts_with(
+      "Usage: qp [-a DIR] [-b DIR] [--format=pc|unix] [--encoding=cp437|utf-8] "
+      "[FILE]\n"
+      "       qp --help | --version\n"))
       << usage.text;
 
   const std::vector<std::string_view> version = {"--version"};
@@ -81,6 +83,26 @@ TEST(Arguments, AFileAndTheDrivesFoldersRunTheEditor) {
   }
 }
 
+TEST(Arguments, TheFormOptionsChooseLineEndsAndEncoding) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::optional<LineEnds> lineEnds;
+    std::optional<Encoding> encoding;
+  } cases[] = {
+      {{"U.TXT"}, std::nullopt, std::nullopt},
+      {{"--format=unix", "U.TXT"}, LineEnds::Unix, std::nullopt},
+      {{"--encoding=utf-8"}, std::nullopt, Encoding::Utf8},
+      {{"--format=unix", "--encoding=cp437", "--format=pc"}, LineEnds::Pc, Encoding::Cp437},
+  };
+  for (const auto& [arguments, lineEnds, encoding] : cases) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const Invocation invocation = ParseArguments(arguments);
+    EXPECT_TRUE(invocation.runEditor) << invocation.text;
+    EXPECT_EQ(invocation.formChoice.lineEnds, lineEnds);
+    EXPECT_EQ(invocation.formChoice.encoding, encoding);
+  }
+}
+
 TEST(Arguments, MisusesSayWhatIsWrong) {
   const test::TemporaryDirectory folder;
   folder.Write("FILE", "");
@@ -97,6 +119,9 @@ TEST(Arguments, MisusesSayWhatIsWrong) {
        {},
        "qp: drive B: is mapped to \"/no/such/folder\", which is not a folder\n"},
       {{}, {file, ""}, "qp: drive A: is mapped to \"" + file + "\", which is not a folder\n"},
+      {{"--format=dos"}, {}, "qp: --format is pc or unix, not \"dos\"\n" + usage},
+      {{"--format", "unix"}, {}, usage},
+      {{"--encoding=UTF8"}, {}, "qp: --encoding is cp437 or utf-8, not \"UTF8\"\n" + usage},
       {{"A.TXT", "B\x1b[2J"},
        {},
        "qp: one file at a time: \"B\\x1b[2J\" is one too many\n" + usage},
