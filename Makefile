@@ -1,14 +1,16 @@
 # Thin layer over CMake: `make run` builds and starts the editor, `make test` runs every test
-# in a plain and in a sanitized build and then every fuzz target, `make fuzz` the fuzz targets
-# alone, `make bench` measures the terminal and sets QP beside ed, nano and vim. All install
-# missing Debian packages first. `make install` puts the program and its manual page under
-# PREFIX; `make deb` builds the Debian package qp_<version>_<arch>.deb here. Neither needs what
-# only the tests need. On a machine without make, ./run and ./test install it and the rest
-# first, then call `make run` and `make test`.
+# in a plain and in a sanitized build, builds the package and has lintian check it, then runs
+# every fuzz target, `make fuzz` the fuzz targets alone, `make bench` measures the terminal and
+# sets QP beside ed, nano and vim. All install missing Debian packages first. `make install`
+# puts a stripped Release build of the program and its manual page under PREFIX; `make deb`
+# builds the Debian package qp_<version>_<arch>.deb here and fails on any error or warning of
+# lintian. Neither needs what only the tests need. On a machine without make, ./run and ./test
+# install it and the rest first; ./run then builds and starts QP, ./test calls `make test`.
 BUILD        ?= build
 SAN_BUILD    ?= build-san
 FUZZ_BUILD   ?= build-fuzz
 DEB_BUILD    ?= build-deb
+INSTALL_BUILD ?= build-install
 FUZZ_SECONDS ?= 60
 PREFIX       ?= /usr/local
 JOBS         ?= $(shell nproc)
@@ -35,6 +37,7 @@ test:
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQP_SANITIZE=ON $(STRICT)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory deb
 	$(MAKE) --no-print-directory fuzz
 
 # Each fuzz target runs FUZZ_SECONDS, all of them at once; a finding fails.
@@ -52,19 +55,29 @@ bench:
 	$(BUILD)/bench/terminal_bench
 	bench/compare --qp $(BUILD)/qp
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# From a build of its own, so that build/ stays the tests'.
+install:
+	tools/ensure-packages build
+	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	cmake --install $(INSTALL_BUILD) --prefix $(PREFIX) --strip
+	@echo "QP is installed under $(PREFIX): the program in $(PREFIX)/bin, its manual page (man qp) in $(PREFIX)/share/man/man1"
 
+# Built with the distribution's compiler and linker flags, its hardening among them; any error
+# or warning of lintian fails the package.
 deb:
 	tools/ensure-packages build deb
 	rm -f $(DEB_BUILD)/qp_*.deb
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQP_DEBIAN_PACKAGE=ON \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 	cp $(DEB_BUILD)/qp_*.deb .
+	lintian --fail-on error,warning $(DEB_BUILD)/qp_*.deb
 
 format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) qp_*.deb
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(INSTALL_BUILD) qp_*.deb
