@@ -9,6 +9,7 @@
 //   Utf8BytesOf    the UTF-8 form of one code point
 //   CodesOfUtf8Text, Utf8TextOfCodes  a file's UTF-8 text and codes, one to one
 //   AsciiStandIn   a plain ASCII look-alike, for terminals that cannot show the glyphs
+//   LocaleIsUtf8, CharacterSetLocale  the locale's character set, and the locale asked for
 //   PrintableOnTerminal  outside bytes made safe to print on the terminal
 #pragma once
 
@@ -56,6 +57,10 @@ Text Utf8TextOfCodes(std::string_view codes);
 
 // Whether the user's locale, as set for LC_CTYPE, writes characters in UTF-8.
 bool LocaleIsUtf8();
+
+// The locale the environment asks for the character set: LC_ALL, else LC_CTYPE, else LANG,
+// the first of them set and not empty; empty when none is.
+std::string_view CharacterSetLocale();
 
 // Bytes from outside (a path, an argument, a terminal type) as they may be printed on the
 // terminal outside the screen: control characters, and anything that is not a character of

@@ -58,10 +58,10 @@ constexpr std::string_view Usage =
     "The commands and keys are described in the manual page, qp(1).\n";
 
 // A text from the command line, quoted so that it cannot act on the terminal.
-std::string Quoted(std::string_view given) {
-  std::string quoted(1, '"');
+std::string Quoted(std::string_view given, char quote = '"') {
+  std::string quoted(1, quote);
   quoted += PrintableOnTerminal(given, LocaleIsUtf8());
-  quoted += '"';
+  quoted += quote;
   return quoted;
 }
 
@@ -83,7 +83,7 @@ Invocation PrintOnly(std::string text, int status = 0) {
   return invocation;
 }
 
-Invocation Misuse(std::string_view fault = {}) {
+Invocation Misuse(std::string_view fault) {
   return PrintOnly(std::string(fault) + std::string(Usage), MisuseStatus);
 }
 
@@ -125,8 +125,12 @@ Invocation ParseArguments(std::span<const std::string_view> arguments,
       invocation.formChoice.encoding = NamedValue(EncodingValues, name);
       if (!invocation.formChoice.encoding)
         return Misuse("qp: --encoding is cp437 or utf-8, not " + Quoted(name) + "\n");
-    } else if (argument.empty() || argument.front() == '-') {
-      return Misuse();
+    } else if (argument == HelpOption || argument == VersionOption) {
+      return Misuse("qp: " + std::string(argument) + " stands alone\n");
+    } else if (argument.empty()) {
+      return Misuse("qp: an empty argument names no file\n");
+    } else if (argument.front() == '-') {
+      return Misuse("qp: unknown option " + Quoted(argument, '\'') + "\n");
     } else if (fileGiven) {
       return Misuse("qp: one file at a time: " + Quoted(argument) + " is one too many\n");
     } else {

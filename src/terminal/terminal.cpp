@@ -36,6 +36,18 @@ constexpr int BarCursor = 6;
 // Their entries are read the first time a sequence arrives that the terminal's own lacks.
 constexpr const char* AliasTypes[] = {"xterm", "tmux", "rxvt", "linux"};
 
+// Terminal types that nearly every machine describes: the first one installed is suggested for a
+// type that is not. The distribution's package that describes many more.
+constexpr const char* UsualTypes[] = {"xterm-256color", "xterm", "vt100"};
+constexpr std::string_view MoreTypesPackage = "ncurses-term";
+
+// The first of the usual types that an installed entry describes, or nullptr.
+const char* InstalledUsualType(int fd) {
+  for (const char* type : UsualTypes)
+    if (TerminfoEntry::Read(type, fd)) return type;
+  return nullptr;
+}
+
 // What the ways out that do not pass the destructor (a crash, exit) need in order to restore
 // the terminal, kept where a signal handler reaches it through async-signal-safe calls.
 struct Restoring {
@@ -144,6 +156,18 @@ void ReleaseSignals() {
 
 }  // namespace
 
+std::string UndescribedTypeMessage(std::string_view type, const char* installed) {
+  std::string message = type.empty() ? "no terminal type is set in TERM"
+                                     : "no terminfo description of the terminal type " +
+                                           std::string(type) + " is installed";
+  if (installed != nullptr)
+    message += "; try TERM=" + std::string(installed) + ", or";
+  else
+    message += ";";
+  message += " install the package " + std::string(MoreTypesPackage) + " for many more types";
+  return message;
+}
+
 Terminal::Terminal(const TerminalOptions& options)
     : output_(options.output ? options.output : stdout) {
   if (armed) throw TerminalError("a terminal is already open");
@@ -151,9 +175,9 @@ Terminal::Terminal(const TerminalOptions& options)
   inputFd_ = fileno(options.input ? options.input : stdin);
   outputFd_ = fileno(output_);
   const char* type = options.type ? options.type : std::getenv("TERM");
-  const std::string typeName = type ? type : "(none)";
+  const std::string typeName = type ? type : "";
   entry_ = TerminfoEntry::Read(options.type, outputFd_);
-  if (!entry_) throw TerminalError("cannot use the terminal of type " + typeName);
+  if (!entry_) throw TerminalError(UndescribedTypeMessage(typeName, InstalledUsualType(outputFd_)));
   if (!isatty(inputFd_)) throw TerminalError("standard input is not a terminal");
   if (!isatty(outputFd_)) throw TerminalError("standard output is not a terminal");
   // A full-screen editor on a terminal that can do neither would print its screens one after

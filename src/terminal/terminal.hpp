@@ -10,7 +10,8 @@
 //   ShowProgress    shows the screen during long work, every ShowEvery
 //   Show            brings the terminal up to date with the model in one write; AwaitKey calls it
 //   ShowsGlyphs     false when the locale cannot show the glyphs and ASCII stands in
-//   CloseShowing    leaves full-screen mode and prints the last screen, so it stays in view
+//   CloseShowing    leaves full-screen mode with the last screen in view
+//   UndescribedTypeMessage  what a terminal type without a terminfo entry is refused with
 //
 // The terminal's suspend key (Ctrl-Z) and SIGTSTP suspend the program with the terminal
 // restored; after SIGCONT the screen is drawn again, as after an outside SIGSTOP. Only one
@@ -22,6 +23,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "console/keys.hpp"
 #include "console/screen.hpp"
@@ -46,6 +48,11 @@ struct TerminalOptions {
 struct TerminalError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The refusal of a terminal type (empty: none is set) that no installed terminfo entry
+// describes: `installed`, a usual type that one does, is suggested in its place (nullptr:
+// none is installed), and the package that describes many more is named.
+std::string UndescribedTypeMessage(std::string_view type, const char* installed);
 
 class Terminal final : public KeySource {
  public:

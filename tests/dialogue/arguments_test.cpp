@@ -1,6 +1,6 @@
 // The command line: the editor runs with at most one file and the drives' folders; the two
-// questions are answered on standard output, everything else is a misuse answered with the
-// usage on standard error.
+// questions are answered on standard output, everything else is a misuse, named and answered
+// with the usage on standard error.
 #include "dialogue/arguments.hpp"
 
 #include <gtest/gtest.h>
@@ -40,19 +40,30 @@ TEST(Arguments, HelpAndVersionAreAnsweredOnStandardOutput) {
   EXPECT_EQ(named.text, "qp " + std::string(ProgramVersion) + "\n");
 }
 
-TEST(Arguments, AnythingElseIsAMisuse) {
-  const std::vector<std::vector<std::string_view>> misuses = {
-      {"-h"},           {"--HELP"}, {"--version=1"}, {""}, {"--help", "x"}, {"--version", "--help"},
-      {"--", "--help"},
+// Each misuse is named on the line before the usage.
+TEST(Arguments, AnythingElseIsAMisuseThatIsNamed) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    std::string fault;
+  } misuses[] = {
+      {{"--bogus"}, "qp: unknown option '--bogus'\n"},
+      {{"-h"}, "qp: unknown option '-h'\n"},
+      {{"--HELP"}, "qp: unknown option '--HELP'\n"},
+      {{"--version=1"}, "qp: unknown option '--version=1'\n"},
+      {{"FILE", "--", "--help"}, "qp: unknown option '--'\n"},
+      {{"-\x1b[2J"}, "qp: unknown option '-\\x1b[2J'\n"},
+      {{""}, "qp: an empty argument names no file\n"},
+      {{"--help", "x"}, "qp: --help stands alone\n"},
+      {{"--version", "--help"}, "qp: --version stands alone\n"},
   };
   const std::string usage = ParseArguments(std::vector<std::string_view>{"--help"}).text;
-  for (const auto& arguments : misuses) {
+  for (const auto& [arguments, fault] : misuses) {
+    SCOPED_TRACE(fault);
     const Invocation invocation = ParseArguments(arguments);
-    SCOPED_TRACE(std::string(arguments[0]));
     EXPECT_FALSE(invocation.runEditor);
     EXPECT_TRUE(invocation.toStandardError);
     EXPECT_EQ(invocation.status, 2);
-    EXPECT_EQ(invocation.text, usage);
+    EXPECT_EQ(invocation.text, fault + usage);
   }
 }
 

@@ -42,7 +42,8 @@ Outcome Invoke(std::vector<std::string> arguments, const std::string& term = "no
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
-  std::vector<std::string> settings = {"TERM=" + term, "LANG=C.UTF-8"};
+  std::vector<std::string> settings = {"LANG=C.UTF-8"};
+  if (!term.empty()) settings.push_back("TERM=" + term);
   std::vector<char*> envp;
   for (std::string& setting : settings)
     envp.push_back(setting.data());
@@ -100,13 +101,39 @@ TEST(CommandLine, ADriveMappedToNoFolderIsAMisuse) {
             "qp: drive A: is mapped to \"/no/such/folder\", which is not a folder\n");
 }
 
-TEST(CommandLine, WithoutArgumentsTheTerminalIsNeeded) {
-  const Outcome editor = Invoke({});
-  EXPECT_EQ(editor.status, 1);
-  // Only the first line is the program's: under the leak checker, the memory that the terminal
-  // library keeps from its failed start is reported after it.
-  EXPECT_TRUE(editor.errors.starts_with("qp: cannot use the terminal of type no-such-terminal\n"))
-      << editor.errors;
+// What QP says before it starts names what is wrong and what to do. A terminal type without an
+// entry is answered with a usual type that has one: xterm-256color comes with ncurses-base, which
+// every Debian system holds.
+TEST(CommandLine, RefusalsNameWhatIsWrong) {
+  const std::string usage = Invoke({"--help"}).output;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string term;  // empty: TERM is not set
+    int status;
+    std::string errors;
+  } cases[] = {
+      {{"--bogus"}, "no-such-terminal", 2, "qp: unknown option '--bogus'\n" + usage},
+      {{"-x", "FILE"}, "no-such-terminal", 2, "qp: unknown option '-x'\n" + usage},
+      {{},
+       "no-such-terminal",
+       1,
+       "qp: no terminfo description of the terminal type no-such-terminal is installed; try "
+       "TERM=xterm-256color, or install the package ncurses-term for many more types\n"},
+      {{"FILE"},
+       "",
+       1,
+       "qp: no terminal type is set in TERM; try TERM=xterm-256color, or install the package "
+       "ncurses-term for many more types\n"},
+  };
+  for (const auto& [arguments, term, status, errors] : cases) {
+    SCOPED_TRACE(errors);
+    const Outcome outcome = Invoke(arguments, term);
+    EXPECT_EQ(outcome.status, status);
+    EXPECT_EQ(outcome.output, "");
+    // Only the first lines are the program's: under the leak checker, the memory that the
+    // terminal library keeps from its failed start is reported after them.
+    EXPECT_TRUE(outcome.errors.starts_with(errors)) << outcome.errors;
+  }
 }
 
 // Input that is no terminal (here /dev/null) is refused before anything is written.

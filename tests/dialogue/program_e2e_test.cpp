@@ -66,10 +66,18 @@ void LeaveThroughARestart(Tmux& tmux) {
   }
 }
 
-TEST(Program, OnlyANonUtf8LocaleIsToldOnceHowToGetTheGlyphs) {
-  const std::string hint =
-      "qp: for the PC's glyphs, not ASCII, run qp in a UTF-8 locale such as C.UTF-8";
-  for (const char* locale : {"C", "C.UTF-8"}) {
+// A locale that is not UTF-8 is told once how to get the glyphs; one that is not installed is
+// named as such, since the user believes it is in force. Either way QP ends well.
+TEST(Program, OnlyALocaleWithoutTheGlyphsIsToldOnceHowToGetThem) {
+  const struct {
+    const char* locale;
+    std::string notice;  // empty: none
+  } cases[] = {
+      {"C", "qp: for the PC's glyphs, not ASCII, run qp in a UTF-8 locale such as C.UTF-8"},
+      {"xx_XX.UTF-8", "qp: the locale xx_XX.UTF-8 is not installed; C.UTF-8 shows the glyphs"},
+      {"C.UTF-8", ""},
+  };
+  for (const auto& [locale, notice] : cases) {
     SCOPED_TRACE(locale);
     TmuxOptions options;
     options.lang = locale;
@@ -78,13 +86,15 @@ TEST(Program, OnlyANonUtf8LocaleIsToldOnceHowToGetTheGlyphs) {
     ASSERT_EQ(tmux.ExitStatus(), 0) << Dump(tmux.Capture());
 
     const Rows screen = tmux.CaptureWithHistory();
-    const bool ascii = std::string(locale) == "C";
-    EXPECT_EQ(std::count(screen.begin(), screen.end(), hint), ascii ? 1 : 0) << Dump(screen);
+    const auto said = [&](const std::string& row) { return row.starts_with("qp: "); };
+    EXPECT_EQ(std::count_if(screen.begin(), screen.end(), said), notice.empty() ? 0 : 1)
+        << Dump(screen);
+    if (notice.empty()) continue;
     // The notice comes right behind the last screen, which stays in view.
-    const auto found = std::find(screen.begin(), screen.end(), hint);
-    if (ascii && found != screen.end() && found != screen.begin()) {
-      EXPECT_TRUE((found - 1)->ends_with("Run again (Y/N)? --> N")) << Dump(screen);
-    }
+    const auto found = std::find(screen.begin(), screen.end(), notice);
+    ASSERT_NE(found, screen.end()) << Dump(screen);
+    ASSERT_NE(found, screen.begin()) << Dump(screen);
+    EXPECT_TRUE((found - 1)->ends_with("Run again (Y/N)? --> N")) << Dump(screen);
   }
 }
 

@@ -114,5 +114,27 @@ TEST(Terminal, LongWorkIsShownNowAndThen) {
   EXPECT_GE(shown.front(), ShowEvery - std::chrono::milliseconds(10));
 }
 
+// A type without an entry is answered with a usual type that has one, where the machine holds
+// one; the real program shows the first form (the command line's end-to-end tests).
+TEST(Terminal, AnUndescribedTypeIsAnsweredWithOneThatIsDescribed) {
+  const struct {
+    std::string_view type;
+    const char* installed;
+    std::string message;
+  } cases[] = {
+      {"xterm-kitty", "xterm-256color",
+       "no terminfo description of the terminal type xterm-kitty is installed; try "
+       "TERM=xterm-256color, or install the package ncurses-term for many more types"},
+      {"xterm-kitty", nullptr,
+       "no terminfo description of the terminal type xterm-kitty is installed; install the "
+       "package ncurses-term for many more types"},
+      {"", "vt100",
+       "no terminal type is set in TERM; try TERM=vt100, or install the package ncurses-term "
+       "for many more types"},
+  };
+  for (const auto& [type, installed, message] : cases)
+    EXPECT_EQ(UndescribedTypeMessage(type, installed), message);
+}
+
 }  // namespace
 }  // namespace qp
