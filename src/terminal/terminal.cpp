@@ -220,13 +220,17 @@ void Terminal::TakeSize() {
   }
   height_ = height;
   width_ = width;
-  if (entered_) PrepareLeaving();
+  if (entered_) PrepareLeaving(BottomRow());
 }
 
-// Full-screen mode is left from the bottom row, so that the shell goes on below, with the
-// cursor as the terminal's own.
-void Terminal::PrepareLeaving() {
-  const std::string leave = entry_->Control("cup", std::max(height_ - 1, 0), 0) +
+int Terminal::BottomRow() const {
+  return std::max(height_ - 1, 0);
+}
+
+// Full-screen mode is left with the cursor in column 1 of `row` (from 0), mostly the bottom
+// row, so that the shell goes on below, with the cursor as the terminal's own.
+void Terminal::PrepareLeaving(int row) {
+  const std::string leave = entry_->Control("cup", row, 0) +
                             (cursorShape_ ? entry_->Control("Se") : "") + entry_->Control("cnorm") +
                             entry_->Control("rmkx") + entry_->Control("rmcup");
   restoring.leaveLength = 0;
@@ -377,7 +381,7 @@ void Terminal::Show(Screen& screen, bool hideCursor) {
     entered_ = true;
     lookShown_ = false;
     renderer_->Forget();
-    PrepareLeaving();
+    PrepareLeaving(BottomRow());
   }
   view_ = ViewOf(height_, width_, screen.CursorRow(), screen.CursorColumn(), view_);
   // A hidden cursor goes before the drawing, so that it is not seen on its way; one shown
@@ -419,7 +423,15 @@ void Terminal::Close() {
   next_.clear();
 }
 
-void Terminal::CloseShowing(const Screen& screen) {
+// A terminal with an alternate screen goes back to the shell's screen, on which the last screen
+// is then printed. One without shows the console on the shell's screen itself: there it stays as
+// it stood, and the shell goes on below its last row in use, so that nothing shows twice.
+void Terminal::CloseShowing(Screen& screen) {
+  if (open_ && entered_ && entry_->Find("smcup") == nullptr) {
+    Show(screen);
+    LeaveInPlace(screen);
+    return;
+  }
   Close();
   std::vector<std::string> lines;
   for (int row = 1; row <= Screen::Rows; ++row) {
@@ -436,6 +448,22 @@ void Terminal::CloseShowing(const Screen& screen) {
     std::fwrite(line.data(), 1, line.size(), output_);
     std::fputc('\n', output_);
   }
+  std::fflush(output_);
+}
+
+void Terminal::LeaveInPlace(const Screen& screen) {
+  int last = -1;  // the terminal's last row (from 0) that shows some of the console, if any
+  for (int row = 0; row < view_.rows; ++row)
+    if (screen.Row(view_.top + row).find_last_not_of(std::string_view(" \0", 2)) !=
+        std::string::npos)
+      last = row;
+  // The notice that the terminal is too small belongs to the full-screen mode.
+  if (view_.notice)
+    WriteAll(outputFd_, entry_->Control("cup", view_.rows, 0) + entry_->Control("el"));
+  PrepareLeaving(std::max(last, 0));
+  Close();
+  if (last < 0) return;
+  std::fputc('\n', output_);
   std::fflush(output_);
 }
 

@@ -75,9 +75,10 @@ class Terminal final : public KeySource {
 
   // Restores the terminal as it was found; later calls do nothing.
   void Close();
-  // Close, then prints the screen's rows on the terminal's normal screen (trailing blanks and
-  // empty rows left out).
-  void CloseShowing(const Screen& screen);
+  // Close, with the screen's rows left in view on the terminal's normal screen: printed there
+  // (trailing blanks and empty rows left out) when the terminal drew them on its alternate
+  // screen, else brought up to date where they are drawn, the cursor put below them.
+  void CloseShowing(Screen& screen);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -90,7 +91,9 @@ class Terminal final : public KeySource {
   bool Suspended();
   void Suspend();
   void TakeSize();
-  void PrepareLeaving();
+  int BottomRow() const;
+  void PrepareLeaving(int row);
+  void LeaveInPlace(const Screen& screen);
   std::string LookSequence(Look look) const;
 
   std::unique_ptr<TerminfoEntry> entry_;

@@ -344,6 +344,75 @@ TEST(TerminalViewProgram, TheCursorHidesWhileAMarkerFlickers) {
       tmux.WaitFor([&tmux](const Rows&) { return tmux.CursorShown(); }, "the cursor shown again"));
 }
 
+// What a pane holds once its command has ended: tmux's word that it has ended, and the empty
+// rows at the end, left out.
+Rows Written(Rows rows) {
+  std::erase_if(rows, [](const std::string& row) { return row.starts_with("Pane is dead"); });
+  while (!rows.empty() && rows.back().empty())
+    rows.pop_back();
+  return rows;
+}
+
+// A terminal without an alternate screen shows the console on the shell's own screen. Left,
+// the console's last screen stays there once, as it stood, and the shell goes on below it (here
+// its echo): no row of it printed again, none left stale above it.
+TEST(TerminalLeavingProgram, WithoutAnAlternateScreenTheLastScreenStaysOnce) {
+  for (const char* type : {"linux", "vt100", "vt220", "ansi"}) {
+    for (const int lines : {2, 40}) {
+      SCOPED_TRACE(std::string(type) + ", a text of " + std::to_string(lines) + " lines");
+      TemporaryDirectory drive;
+      std::string text;
+      for (int n = 1; n <= lines; ++n)
+        text += "line " + std::to_string(n) + "\r\n";
+      drive.Write("TEXT.TXT", text + "\x1a");
+      TmuxOptions options = InDirectory(drive.path());
+      options.term = type;
+      // The shell waits after its echo, so that the pane is read before tmux adds its own word.
+      Tmux tmux({"sh", "-c", "\"$0\" TEXT.TXT; status=$?; echo PROMPT; read done; exit $status",
+                 QP_PROGRAM},
+                options);
+      ASSERT_TRUE(tmux.WaitForText("Command :"));
+      tmux.Type("L1");
+      tmux.Press("Enter");
+      tmux.Press("PgDn");
+      ASSERT_TRUE(tmux.WaitForText(
+          LineRow(std::min(lines, 21), "line " + std::to_string(std::min(lines, 21)))));
+      tmux.Type("/");
+      ASSERT_TRUE(tmux.WaitFor([](const Rows& rows) { return EndsWith(rows, "Command :"); },
+                               "the prompt after the list"));
+      tmux.Type("x");
+      tmux.Press("Enter");
+      tmux.Type("y");
+      ASSERT_TRUE(tmux.WaitForText("Run again (Y/N)? -->"));
+      const Rows before = tmux.Capture();
+      const std::size_t scrolledBefore = tmux.CaptureWithHistory().size() - before.size();
+      tmux.Type("n");
+      ASSERT_TRUE(tmux.WaitFor([](const Rows& rows) { return EndsWith(rows, "PROMPT"); },
+                               "the shell's echo"));
+      const Rows after = tmux.Capture();
+      const Rows all = tmux.CaptureWithHistory();
+      tmux.Press("Enter");
+      EXPECT_EQ(tmux.ExitStatus(), 0);
+
+      // The console's last screen: the one before the last key, with its echo, scrolled by as
+      // many rows as the end of the program took.
+      Rows last = Written(before);
+      last.back() += " N";
+      const Rows shown = Written(after);
+      ASSERT_FALSE(shown.empty());
+      const std::size_t scrolled = last.size() + 1 - std::min(shown.size(), last.size() + 1);
+      last.erase(last.begin(), last.begin() + static_cast<long>(scrolled));
+      last.push_back("PROMPT");
+      EXPECT_EQ(shown, last) << Dump(after);
+      // Only the console's own scrolling puts rows into the scrollback.
+      EXPECT_LE(all.size() - after.size(), scrolledBefore + scrolled) << Dump(all);
+      if (lines == 2) {
+        EXPECT_EQ(Written(all), last) << Dump(all);
+      }
+    }
+  }
+}
+
 // The program on a pty of its own, where this side plays the terminal: every byte it writes
 // is read here, and the kernel counts its writes.
 class PtyProgram {
