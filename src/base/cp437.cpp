@@ -63,7 +63,7 @@ constexpr std::string_view HighStandIns =
     "aiounNao?--//!<>"   // 160
     ".:#|++++++|+++++"   // 176: shades, then box drawing: corners and junctions are +
     "++++-++++++++=++"   // 192: single lines - and |, double lines = and |
-    "+++++++++++#####"   // 208: blocks are #
+    "+++++++++++##|##"   // 208: blocks are #, but the left half block, a thick bar, is |
     "aBGpSsutFOOd8fen"   // 224: Greek letters by their Latin look
     "=+><||/~o..vn2# ";  // 240: 255, the no-break space, is a blank
 

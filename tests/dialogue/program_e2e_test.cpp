@@ -98,6 +98,23 @@ TEST(Program, OnlyALocaleWithoutTheGlyphsIsToldOnceHowToGetThem) {
   }
 }
 
+// Without the glyphs the bar of every prompt and numbered line stands in as |, apart from the
+// text's own blocks: in a file drawn with them, where a line begins still shows.
+TEST(Program, UnderAsciiTheBarOfPromptsAndLinesStandsApartFromBlocks) {
+  TemporaryDirectory drive;
+  drive.Write("BLOCKS.TXT", "\xdb\xdc\xdd\xde\xdf\r\n\x1a");  // codes 219 to 223
+  TmuxOptions options = InDirectory(drive.path());
+  options.lang = "C";
+  Tmux tmux({QP_PROGRAM, "BLOCKS.TXT"}, options);
+  ASSERT_TRUE(tmux.WaitForText("Command :"));
+  tmux.Type("L1");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("[  1] |##|##"));
+  EXPECT_TRUE(tmux.WaitForText("      |# Lines are numbered 1 to 1"));
+  tmux.Type("/");
+  EXPECT_TRUE(LeaveProgram(tmux));
+}
+
 // `qp FILE` answers the first question with FILE, as if it were typed there.
 TEST(Program, AFileOnTheCommandLineIsOpenedAsIfTyped) {
   TemporaryDirectory drive;
