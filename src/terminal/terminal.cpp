@@ -157,15 +157,11 @@ void ReleaseSignals() {
 }  // namespace
 
 std::string UndescribedTypeMessage(std::string_view type, const char* installed) {
-  std::string message = type.empty() ? "no terminal type is set in TERM"
-                                     : "no terminfo description of the terminal type " +
-                                           std::string(type) + " is installed";
-  if (installed != nullptr)
-    message += "; try TERM=" + std::string(installed) + ", or";
-  else
-    message += ";";
-  message += " install the package " + std::string(MoreTypesPackage) + " for many more types";
-  return message;
+  const std::string suggested = installed ? "try TERM=" + std::string(installed) : "";
+  if (type.empty()) return "no terminal type is set in TERM" + (installed ? "; " + suggested : "");
+  return "no terminfo description of the terminal type " + std::string(type) + " is installed; " +
+         (installed ? suggested + ", or install" : "install") + " the package " +
+         std::string(MoreTypesPackage) + " for many more types";
 }
 
 Terminal::Terminal(const TerminalOptions& options)

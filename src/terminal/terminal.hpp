@@ -49,9 +49,9 @@ struct TerminalError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The refusal of a terminal type (empty: none is set) that no installed terminfo entry
-// describes: `installed`, a usual type that one does, is suggested in its place (nullptr:
-// none is installed), and the package that describes many more is named.
+// The refusal of a terminal type that no installed terminfo entry describes, or of none set
+// (`type` empty): `installed`, a usual type that one does, is suggested in its place (nullptr:
+// none is installed), and for a type that is set, the package that describes many more.
 std::string UndescribedTypeMessage(std::string_view type, const char* installed);
 
 class Terminal final : public KeySource {

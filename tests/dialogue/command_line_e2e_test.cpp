@@ -119,11 +119,7 @@ TEST(CommandLine, RefusalsNameWhatIsWrong) {
        1,
        "qp: no terminfo description of the terminal type no-such-terminal is installed; try "
        "TERM=xterm-256color, or install the package ncurses-term for many more types\n"},
-      {{"FILE"},
-       "",
-       1,
-       "qp: no terminal type is set in TERM; try TERM=xterm-256color, or install the package "
-       "ncurses-term for many more types\n"},
+      {{"FILE"}, "", 1, "qp: no terminal type is set in TERM; try TERM=xterm-256color\n"},
   };
   for (const auto& [arguments, term, status, errors] : cases) {
     SCOPED_TRACE(errors);

@@ -128,9 +128,8 @@ TEST(Terminal, AnUndescribedTypeIsAnsweredWithOneThatIsDescribed) {
       {"xterm-kitty", nullptr,
        "no terminfo description of the terminal type xterm-kitty is installed; install the "
        "package ncurses-term for many more types"},
-      {"", "vt100",
-       "no terminal type is set in TERM; try TERM=vt100, or install the package ncurses-term "
-       "for many more types"},
+      {"", "vt100", "no terminal type is set in TERM; try TERM=vt100"},
+      {"", nullptr, "no terminal type is set in TERM"},
   };
   for (const auto& [type, installed, message] : cases)
     EXPECT_EQ(UndescribedTypeMessage(type, installed), message);
