@@ -86,12 +86,11 @@ TEST(Cp437, AsciiStandInsArePrintableLookAlikes) {
       EXPECT_EQ(standIn, code);
     }
   }
+  // 221, the bar of every prompt and displayed line, stands apart from the blocks beside it.
   const std::pair<int, char> landmarks[] = {
       {0, ' '},   {1, 'o'},   {16, '>'},  {17, '<'},  {24, '^'},  {130, 'e'}, {142, 'A'},
       {165, 'N'}, {179, '|'}, {186, '|'}, {196, '-'}, {205, '='}, {218, '+'}, {206, '+'},
-      {219, '#'}, {220, '#'}, {222, '#'}, {255, ' '}, {221, '|'},  // the bar of every prompt and
-                                                                   // displayed line, told apart
-                                                                   // from the text's blocks
+      {219, '#'}, {220, '#'}, {221, '|'}, {222, '#'}, {255, ' '},
   };
   for (auto [code, standIn] : landmarks)
     EXPECT_EQ(AsciiStandIn(static_cast<std::uint8_t>(code)), standIn) << "code " << code;
