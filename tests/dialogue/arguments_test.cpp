@@ -131,7 +131,7 @@ TEST(Arguments, MisusesSayWhatIsWrong) {
        "qp: drive B: is mapped to \"/no/such/folder\", which is not a folder\n"},
       {{}, {file, ""}, "qp: drive A: is mapped to \"" + file + "\", which is not a folder\n"},
       {{"--format=dos"}, {}, "qp: --format is pc or unix, not \"dos\"\n" + usage},
-      {{"--format", "unix"}, {}, usage},
+      {{"--format", "unix"}, {}, "qp: unknown option '--format'\n" + usage},
       {{"--encoding=UTF8"}, {}, "qp: --encoding is cp437 or utf-8, not \"UTF8\"\n" + usage},
       {{"A.TXT", "B\x1b[2J"},
        {},
