@@ -3,10 +3,12 @@
 //   IsNameControl     whether a character of a name is a control code, which no name shows
 //   SameIgnoringCase  whether two names differ in the case of letters A to Z at most
 //   ShownName         a name on disk as the screen shows it
-//   DirectoryEntry    a name as a directory listing shows it: 12 characters, the PC's 8.3 form
-//   FileOfEntry       the file that an entry typed back stands for
+//   ShortNames        the PC's 8.3 names of a folder's files, each unique, as FAT makes them
+//   DirectoryEntry    a short name as a directory listing shows it: 12 characters
+//   FileOfShortName   the file that a short name typed back stands for
 //
-// Names on disk are UTF-8; shown names, entries and typed texts are CP437 (text.hpp).
+// Names on disk are UTF-8; shown names, short names, entries and typed texts are CP437
+// (text.hpp).
 #pragma once
 
 #include <optional>
@@ -25,14 +27,23 @@ bool SameIgnoringCase(std::string_view a, std::string_view b);
 // the row, clear the screen) instead of being seen.
 Text ShownName(std::string name);
 
-// The name part padded with blanks to 8 characters, "." when there is an extension or a blank
-// when there is none, the extension padded to 3; a longer part is cut short with a ~.
-Text DirectoryEntry(const std::string& fileName);
+// The short name of each of a folder's files, given in the listing's order. A name that is
+// already 8.3 (a name of at most 8 characters and an extension of at most 3, all of them
+// characters a short name allows) is its own short name, as it is. Any other is shortened as
+// FAT shortens it: the characters of its name part that a short name allows, upper-cased, the
+// others left out, as many of them as leave room for ~ and the lowest number that no name
+// before it and no 8.3 name of the folder takes (AVERYL~1, AVERYL~2, ..., AVERY~10), then the
+// first three such characters of its extension.
+std::vector<Text> ShortNames(const std::vector<std::string>& names);
 
-// Of the names a listing shows, in its order, the first whose entry the typed text is: as shown
-// or with its blanks and dots left out, in either case. Only a text holding the ~ of a shortened
-// part is taken for an entry; none when no entry matches.
-std::optional<std::string> FileOfEntry(std::string_view typed,
-                                       const std::vector<std::string>& listedNames);
+// The name part padded with blanks to 8 characters, "." when there is an extension or a blank
+// when there is none, the extension padded to 3.
+Text DirectoryEntry(std::string_view shortName);
+
+// Of a folder's files, given in the listing's order, the one whose shortened name the typed
+// text is, in either case and with any blanks left out; none when the text holds no ~ or no
+// file's short name is the text.
+std::optional<std::string> FileOfShortName(std::string_view typed,
+                                           const std::vector<std::string>& names);
 
 }  // namespace qp

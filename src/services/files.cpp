@@ -101,7 +101,7 @@ std::vector<std::string> ListedNames(const fs::path& directory, std::error_code&
 }
 
 // The path itself when it exists, else its only neighbour that differs from it in case, else the
-// file whose directory entry it is: a name that a listing shows shortened, typed back.
+// file whose short name it is: a name that a listing shows shortened, typed back.
 fs::path MatchName(const fs::path& path) {
   std::error_code error;
   if (fs::symlink_status(path, error).type() != fs::file_type::not_found) return path;
@@ -117,7 +117,7 @@ fs::path MatchName(const fs::path& path) {
   }
   if (matches == 1) return match;
   const std::optional<std::string> listed =
-      FileOfEntry(Cp437Of(name), ListedNames(directory, error));
+      FileOfShortName(Cp437Of(name), ListedNames(directory, error));
   return listed ? directory / *listed : path;
 }
 
@@ -529,12 +529,16 @@ std::optional<Text> FileSystem::TakeCopyLeftBehind() {
 void FileSystem::ListDirectory(OutputChannel& out, std::string_view pattern) {
   const Place place = DriveOf(pattern);
   std::error_code error;
-  std::vector<std::string> names = ListedNames(place.directory, error);
+  const std::vector<std::string> names = ListedNames(place.directory, error);
   if (error) Fail(ErrorCode::DiskNotReady);
-  std::erase_if(names, [&](const std::string& name) { return !MatchesPattern(place.name, name); });
-  if (names.empty()) Fail(ErrorCode::FileNotFound);
-  for (const std::string& name : names) {
-    for (char c : DirectoryEntry(name))
+  // Every file of the folder has its part in the short names, whether the pattern takes it or not.
+  const std::vector<Text> shortNames = ShortNames(names);
+  std::vector<Text> listed;
+  for (std::size_t n = 0; n < names.size(); ++n)
+    if (MatchesPattern(place.name, names[n])) listed.push_back(shortNames[n]);
+  if (listed.empty()) Fail(ErrorCode::FileNotFound);
+  for (const Text& shortName : listed) {
+    for (char c : DirectoryEntry(shortName))
       out.Put(CodeOf(c));
     if (out.ColumnIndex() + EntryGap >= ChannelWidth)
       out.LineEnd();

@@ -137,10 +137,14 @@ TEST_F(Program, DirectoryListingOfADrive) {
 
 TEST_F(Program, ANameShownShortenedInTheListingLoadsItsFile) {
   driveA.Write("averylongname.text", "the long one\r\n");
-  keys.Add({"?\r", "a", "AVERYLO~.TE~\r"});
+  driveA.Write("averylongother.text", "the other one\r\n");
+  keys.Add({"?\r", "a"});
   EXPECT_FALSE(Play());
-  EXPECT_EQ(LinesOf(editor), std::vector<Text>{"the long one"});
-  EXPECT_EQ(editor.FileSpec, "AVERYLO~.TE~");
+  EXPECT_EQ(Row(12), "AVERYL~1.TEX AVERYL~2.TEX");
+  keys.Add({"AVERYL~2.TEX\r"});
+  EXPECT_FALSE(Play(Continuation::LoadDialogue));
+  EXPECT_EQ(LinesOf(editor), std::vector<Text>{"the other one"});
+  EXPECT_EQ(editor.FileSpec, "AVERYL~2.TEX");
 }
 
 TEST_F(Program, DirectoryOfAnEmptyDriveIsNotFound) {

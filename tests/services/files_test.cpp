@@ -278,21 +278,23 @@ TEST_F(Files, DrivesAndNames) {
   EXPECT_EQ(driveB.Read("new.txt"), "new\r\n\x1a");
 }
 
-// A name that a listing shows shortened, typed back, reaches the file it was shortened from;
-// a name that exists as typed, or differs from one only in case, comes first.
-TEST_F(Files, AShortenedNameTypedBackReachesItsFile) {
+// A short name typed back reaches the file it stands for, worked out afresh from the folder as
+// it now is; a name that exists as typed, or differs from one only in case, comes first.
+TEST_F(Files, AShortNameTypedBackReachesItsFile) {
   driveA.Write("averylongname.text", "name\r\n");
   driveA.Write("averylongnose.text", "nose\r\n");
   fs::create_directory(driveA.path() / "sub");
   driveA.Write("sub/anotherlongname.txt", "deep\r\n");
-  EXPECT_EQ(ReadAll("averylo~.te~"), Lines{"name"});
-  EXPECT_EQ(ReadAll("a:sub\\ANOTHER~.TXT"), Lines{"deep"});
-  Save("AVERYLO~.TE~", {"saved"});
-  EXPECT_EQ(driveA.Read("averylongname.text"), "saved\r\n\x1a");
+  EXPECT_EQ(ReadAll("averyl~1.tex"), Lines{"name"});
+  EXPECT_EQ(ReadAll("AVERYL~2.TEX"), Lines{"nose"});
+  EXPECT_EQ(ReadAll("a:sub\\ANOTHE~1.TXT"), Lines{"deep"});
+  Save("AVERYL~2.TEX", {"saved"});
+  EXPECT_EQ(driveA.Read("averylongnose.text"), "saved\r\n\x1a");
 
-  driveA.Write("Averylo~.te~", "as typed\r\n");
-  EXPECT_EQ(ReadAll("averylo~.te~"), Lines{"as typed"});
-  EXPECT_EQ(ReadAll("Averylo~.te~"), Lines{"as typed"});
+  driveA.Write("Averyl~1.tex", "as typed\r\n");
+  EXPECT_EQ(ReadAll("averyl~1.tex"), Lines{"as typed"});
+  EXPECT_EQ(ReadAll("AVERYL~2.TEX"), Lines{"name"}) << "the 8.3 name takes the first number";
+  EXPECT_EQ(ReadAll("AVERYL~3.TEX"), Lines{"saved"});
 }
 
 TEST_F(Files, NamesThatOpenNothing) {
@@ -441,7 +443,7 @@ TEST_F(Files, ListDirectoryShowsSixEntriesToARow) {
   files.ListDirectory(screen, "A:*.*");
   EXPECT_EQ(test::ShownRow(screen, 1),
             "A       .TXT B            C       .BAS D       .DOC E       .X   F       .TXT");
-  EXPECT_EQ(test::ShownRow(screen, 2), "G       .TXT averylo~.te~ mixed   .Ca~");
+  EXPECT_EQ(test::ShownRow(screen, 2), "G       .TXT AVERYL~1.TEX MIXED~1 .CAS");
   EXPECT_EQ(screen.CursorRow(), 3);
   EXPECT_EQ(screen.CursorColumn(), 1);
 }

@@ -153,7 +153,7 @@ TEST_F(HostileFiles, ControlCharactersInNamesOnDiskDoNotStirTheListing) {
     driveA.Write(name, "");
   Screen screen;
   files.ListDirectory(screen, "A:*.*");
-  EXPECT_EQ(test::ShownRow(screen, 1), "A?B     .TXT C?D          E?F     .BAS G?H          I?[2J");
+  EXPECT_EQ(test::ShownRow(screen, 1), "AB~1    .TXT CD~1         EF~1    .BAS GH~1         I2J~1");
   EXPECT_EQ(screen.CursorRow(), 2);
   EXPECT_EQ(screen.TakeSounds().beeps, 0);
 }
