@@ -208,6 +208,30 @@ std::string TemporaryName(const fs::path& target) {
   return name;
 }
 
+// The path that follows a drive letter, as a path from the drive's root, which it never leaves: a
+// leading slash is the root itself, and ".." climbs no higher than it. A path that ends in a
+// slash names no file.
+Text InsideDrive(std::string_view path) {
+  if (!path.empty() && path.back() == '/') Fail(ErrorCode::BadFileName);
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part != "..")
+      parts.push_back(part);
+    else if (parts.empty())
+      Fail(ErrorCode::BadFileName);
+    else
+      parts.pop_back();
+  }
+  Text inside;
+  for (const std::string_view part : parts)
+    inside.append(inside.empty() ? "" : "/").append(part);
+  return inside;
+}
+
 bool MatchesPattern(const std::string& pattern, const std::string& name) {
   if (pattern == "*.*" || pattern == "*") return true;
   return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
@@ -324,7 +348,8 @@ FileSystem::~FileSystem() {
 
 FileSystem::Place FileSystem::DriveOf(std::string_view fileSpec) const {
   Place place{driveA_, {}};
-  if (fileSpec.size() >= 2 && fileSpec[1] == ':') {
+  const bool lettered = fileSpec.size() >= 2 && fileSpec[1] == ':';
+  if (lettered) {
     const char drive = fileSpec[0];
     if (drive == 'A' || drive == 'a')
       place.directory = driveA_;
@@ -337,7 +362,8 @@ FileSystem::Place FileSystem::DriveOf(std::string_view fileSpec) const {
   Text rest(fileSpec);
   std::replace(rest.begin(), rest.end(), '\\', '/');
   if (std::any_of(rest.begin(), rest.end(), IsNameControl)) Fail(ErrorCode::BadFileName);
-  place.name = Utf8Of(rest);
+  // Without a drive letter a name is a path as the shell sees it, from drive A:'s folder.
+  place.name = Utf8Of(lettered ? InsideDrive(rest) : rest);
   return place;
 }
 

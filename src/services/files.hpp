@@ -11,10 +11,12 @@
 //
 // A file specification is an optional drive (A: or B:, either case), then a name that may
 // hold a path; backslashes count as slashes. A: is the directory the editor was started in,
-// B: the user's home directory. When the exact name does not exist, a single match that
-// differs only in case is taken instead, as names were on the PC, or else the file whose
-// directory entry the name is (disk_names.hpp), as a name a listing shows shortened is typed
-// back.
+// B: the user's home directory. After a drive letter the path is inside the drive, as on the
+// PC: from its root, with or without a leading slash, and ".." never climbs above that root.
+// Without one, the name is a path as the shell sees it, from drive A:'s folder. When the exact
+// name does not exist, a single match that differs only in case is taken instead, as names
+// were on the PC, or else the file whose short name the name is (disk_names.hpp), as a name a
+// listing shows shortened is typed back.
 //
 // Files are read and written in the text file format of text_format.hpp. A file is read at
 // the first look at its lines, as it then is, all at once but no more than its first 4 MiB, far

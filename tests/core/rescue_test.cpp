@@ -37,6 +37,15 @@ TEST_F(Rescue, TheFileGoesBesideTheFileBeingEdited) {
   EXPECT_EQ(driveB.Read("NOTE.TXT"), "old\r\n") << "the file itself is left alone";
 }
 
+TEST_F(Rescue, AFileInTheRootOfADriveIsKeptInThatDrive) {
+  Hold({"kept"});
+  editor.FileSpec = "B:\\NOTE.TXT";
+  keys.Add({Break});
+  EXPECT_TRUE(Play(Continuation::PromptEntry));
+  EXPECT_EQ(driveB.Read("NOTE.TXT.SAV"), "kept\r\n\x1a");
+  EXPECT_FALSE(fs::exists("/NOTE.TXT.SAV"));
+}
+
 TEST_F(Rescue, ATakenNameIsNeverOverwrittenNorFollowed) {
   driveA.Write("LETTER.TXT.SAV", "earlier rescue");
   driveA.Write("victim", "untouched");

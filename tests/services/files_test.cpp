@@ -178,7 +178,7 @@ TEST_F(Files, EveryNameOfTheFileReachesWhatWasReadOfIt) {
                                    "sub/../sub/PART.TXT",
                                    "link",
                                    "hard",
-                                   "B:../" + driveA.path().filename().string() + "/sub/PART.TXT"};
+                                   driveA.path() / "sub/PART.TXT"};
   for (const std::string& fileSpec : fileSpecs) {
     SCOPED_TRACE(fileSpec);
     EXPECT_EQ(files.RiskOfSaving(fileSpec), SaveRisk::FileHoldsMore);
@@ -260,6 +260,56 @@ TEST_F(Files, SavingTwiceReplacesTheFileAndLeavesNothingBehind) {
   Save("TWICE.TXT", {"second"});
   EXPECT_EQ(driveA.Read("TWICE.TXT"), "second\r\n\x1a");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(driveA.path()), {}), 1);
+}
+
+// After a drive letter a path stays inside the drive, as on the PC; without one it is a path as
+// the shell sees it, from drive A:'s folder.
+TEST_F(Files, PathsInDrives) {
+  struct Case {
+    std::string fileSpec;
+    std::optional<fs::path> path;  // none: refused as a bad file name
+  };
+  const fs::path a = driveA.path();
+  const fs::path b = driveB.path();
+  const Case cases[] = {
+      {"B:\\BFILE.TXT", b / "BFILE.TXT"},
+      {"b:/BFILE.TXT", b / "BFILE.TXT"},
+      {"B:BFILE.TXT", b / "BFILE.TXT"},
+      {"A:\\etc\\hostname", a / "etc/hostname"},
+      {"B:/etc/hostname", b / "etc/hostname"},
+      {"A:sub\\deep.txt", a / "sub/deep.txt"},
+      {"A:\\sub\\.\\deep.txt", a / "sub/deep.txt"},
+      {"A://sub//deep.txt", a / "sub/deep.txt"},
+      {"A:sub\\..\\x.txt", a / "x.txt"},
+      {"B:\\sub\\..\\..\\x.txt", std::nullopt},
+      {"A:..\\x.txt", std::nullopt},
+      {"A:\\..\\x.txt", std::nullopt},
+      {"A:/../" + a.filename().string() + "/x.txt", std::nullopt},
+      {"A:\\", std::nullopt},
+      {"A:sub\\", std::nullopt},
+      {"A:..", std::nullopt},
+      {"x.txt", a / "x.txt"},
+      {"sub\\deep.txt", a / "sub/deep.txt"},
+      {"../x.txt", a / "../x.txt"},
+      {"/etc/hostname", "/etc/hostname"},
+      {"\\etc\\hostname", "/etc/hostname"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileSpec);
+    if (c.path)
+      EXPECT_EQ(files.PathOf(c.fileSpec), *c.path);
+    else
+      EXPECT_EQ(FailureCodeOf([&] { files.PathOf(c.fileSpec); }), ErrorCode::BadFileName);
+  }
+}
+
+// Saving under a path in the root of drive B: writes into drive B:, not into the root of the
+// file system.
+TEST_F(Files, ASaveToADrivesRootStaysInTheDrive) {
+  Save("B:\\BFILE.TXT", {"in b"});
+  EXPECT_EQ(driveB.Read("BFILE.TXT"), "in b\r\n\x1a");
+  EXPECT_EQ(ReadAll("b:/bfile.txt"), Lines{"in b"});
+  EXPECT_EQ(FailureCodeOf([&] { files.OpenForOutput("B:..\\BFILE.TXT"); }), ErrorCode::BadFileName);
 }
 
 TEST_F(Files, DrivesAndNames) {

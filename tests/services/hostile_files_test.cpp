@@ -103,7 +103,7 @@ TEST_F(HostileFiles, DevicesAreRefusedAtOnce) {
   // A FIFO with a writer would deliver bytes; it is refused all the same.
   const int writer = ::open((driveA.path() / "fifo").c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
-  for (const char* fileSpec : {"/dev/zero", "/dev/null", "A:/dev/urandom", "zero", "fifo"}) {
+  for (const char* fileSpec : {"/dev/zero", "/dev/null", "\\dev\\urandom", "zero", "fifo"}) {
     SCOPED_TRACE(fileSpec);
     EXPECT_EQ(FailureCodeOf([&] { files.OpenForInput(fileSpec); }), ErrorCode::BadFileName);
     EXPECT_EQ(FailureCodeOf([&] { files.OpenForOutput(fileSpec); }), ErrorCode::BadFileName);
