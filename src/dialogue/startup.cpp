@@ -127,7 +127,10 @@ Continuation LoadDialogue(Editor& editor) {
     At(ErrorLocation::LoadOpen, [&] { editor.files.OpenForInput(editor.FileSpec); });
     ReadFileIntoBuffer(editor);
     // A merged text is in no file as a whole.
-    if (!Merging(editor)) editor.TextChanged = false;
+    if (!Merging(editor)) {
+      editor.TextChanged = false;
+      editor.files.AdoptFileRead();
+    }
   }
   editor.CurrentLine = 1;
   editor.screen().Clear();

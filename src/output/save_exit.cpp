@@ -18,15 +18,21 @@ constexpr std::string_view HoldsMoreQuestion =
     "File on disk holds more than the text - replace it (Y/N)?";
 constexpr std::string_view ChangedQuestion =
     "File on disk has changed since it was read - replace it (Y/N)?";
+constexpr std::string_view ExistsQuestion = "File exists - replace it (Y/N)?";
 
-// Asks before the save replaces what the text does not hold: the part of a file not read, or a
-// change someone else made. True when the save may go on.
+// Asks before the save replaces what the text does not hold: the part of a file not read, a
+// change someone else made, or another file altogether. True when the save may go on.
 bool MayReplace(Editor& editor) {
+  const FileSystem& files = editor.files;
   const SaveRisk risk =
-      At(ErrorLocation::SaveCheck, [&] { return editor.files.RiskOfSaving(editor.FileSpec); });
-  if (risk == SaveRisk::None) return true;
-  return AskQuestion(editor,
-                     {risk == SaveRisk::FileChanged ? ChangedQuestion : HoldsMoreQuestion}) == "Y";
+      At(ErrorLocation::SaveCheck, [&] { return files.RiskOfSaving(editor.FileSpec); });
+  std::string_view question = risk == SaveRisk::FileChanged ? ChangedQuestion : HoldsMoreQuestion;
+  if (risk == SaveRisk::None) {
+    if (!At(ErrorLocation::SaveCheck, [&] { return files.ReplacesOtherFile(editor.FileSpec); }))
+      return true;
+    question = ExistsQuestion;
+  }
+  return AskQuestion(editor, {question}) == "Y";
 }
 
 }  // namespace

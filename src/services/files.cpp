@@ -498,7 +498,10 @@ void FileSystem::CloseAllFiles() {
   const std::unique_ptr<Output> output = std::move(output_);
   try {
     const struct stat saved = output->Finish();
-    if (!output->direct) Remember(KnownFile{PlaceOf(output->target), saved, true});
+    if (!output->direct) {
+      savedTo_ = KnownFile{PlaceOf(output->target), saved, true};
+      Remember(*savedTo_);
+    }
   } catch (const Failure&) {
     if (output->holdsOnlyCopy) copyLeftBehind_ = ShownName(output->temporary.string());
     output->Drop();
@@ -544,8 +547,26 @@ SaveRisk FileSystem::RiskOfSaving(std::string_view fileSpec) const {
   return risk;
 }
 
+bool FileSystem::ReplacesOtherFile(std::string_view fileSpec) const {
+  const fs::path target = FollowLinks(PathOf(fileSpec));
+  struct stat status {};
+  if (::stat(target.c_str(), &status) != 0) return false;
+  const fs::path place = PlaceOf(target);
+  const auto isTarget = [&](const std::optional<KnownFile>& file) {
+    return file && IsSameFile(file->place, file->status, place, status);
+  };
+  return !isTarget(loadedFrom_) && !isTarget(savedTo_);
+}
+
+void FileSystem::AdoptFileRead() {
+  // The file closed last is the one remembered last.
+  if (!known_.empty()) loadedFrom_ = known_.back();
+}
+
 void FileSystem::ForgetFiles() {
   known_.clear();
+  loadedFrom_.reset();
+  savedTo_.reset();
 }
 
 std::optional<Text> FileSystem::TakeCopyLeftBehind() {

@@ -5,7 +5,8 @@
 //   OpenForOutput, WriteTextLine, CloseAllFiles writing one, replacing the old file at close
 //   AbandonFiles                                closing every file, replacing nothing
 //   OpenForRescue                               a new file for a text that must be kept now
-//   RiskOfSaving                                what a save would replace unasked for
+//   RiskOfSaving, ReplacesOtherFile             what a save would replace unasked for
+//   AdoptFileRead                               the text's own file, which a save may replace
 //   ForgetFiles, TakeCopyLeftBehind             the files read and saved, a copy that failed
 //   ListDirectory                               the names of a drive's files, six to a row
 //
@@ -91,6 +92,12 @@ class FileSystem {
   // same file on disk (however named) read before and not read whole, or changed since it was
   // last read or saved.
   SaveRisk RiskOfSaving(std::string_view fileSpec) const;
+  // Whether saving under the file specification would replace an existing file that is not the
+  // text's own: neither the file it was loaded from nor the one it was last saved to, however
+  // those are named.
+  bool ReplacesOtherFile(std::string_view fileSpec) const;
+  // Makes the file last read the text's own, as loading a text does; merging one does not.
+  void AdoptFileRead();
   // Forgets every file read or saved, as a restart forgets the text.
   void ForgetFiles();
   // The file that holds the whole text after copying it into the saved file failed, as the
@@ -129,8 +136,10 @@ class FileSystem {
   std::filesystem::path driveB_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<Output> output_;
-  std::vector<KnownFile> known_;        // every file read or saved since the start, one entry each
-  std::optional<Text> copyLeftBehind_;  // the file holding the text after a failed copy
+  std::vector<KnownFile> known_;         // every file read or saved since the start, one entry each
+  std::optional<KnownFile> loadedFrom_;  // the file the text was loaded from, if any
+  std::optional<KnownFile> savedTo_;     // the file the text was last saved to, if any
+  std::optional<Text> copyLeftBehind_;   // the file holding the text after a failed copy
 };
 
 }  // namespace qp

@@ -23,6 +23,7 @@ const std::string HoldsMoreQuestion =
     Prefix + "File on disk holds more than the text - replace it (Y/N)? --> ";
 const std::string ChangedQuestion =
     Prefix + "File on disk has changed since it was read - replace it (Y/N)? --> ";
+const std::string ExistsQuestion = Prefix + "File exists - replace it (Y/N)? --> ";
 
 // Loads through the load dialogue, then clears the screen, so that what follows shows from the
 // top row.
@@ -192,10 +193,64 @@ TEST_F(Save, OverAFileChangedOnDiskAsksFirst) {
   }
 }
 
+// After a restart the file read before is another file like any other: what was read of it is
+// forgotten with the text.
+// Saving over an existing file that is neither the file the text was loaded from nor the one it
+// was last saved to asks first; that file under any of its names, or a new file, asks nothing.
+TEST_F(Save, OverAnotherFileAsksFirst) {
+  struct Case {
+    std::string name;
+    std::initializer_list<ScriptedKeys::Typed> before;  // the keys up to the save
+    std::string answer;                                 // to the save prompt
+    std::string target;                                 // the file the save writes
+    bool asks;
+  };
+  const Case cases[] = {
+      {"after a merge", {"HELLO2.BAS\r", "&\r", "HELLO.BAS\r"}, "", "HELLO.BAS", true},
+      {"another existing file", {"HELLO.BAS\r"}, "OTHER.BAS", "OTHER.BAS", true},
+      {"a new text", {"\r", "new line\r", "\r"}, "OTHER.BAS", "OTHER.BAS", true},
+      {"the file loaded", {"HELLO.BAS\r"}, "", "HELLO.BAS", false},
+      {"the file loaded, in another case", {"HELLO.BAS\r"}, "hello.bas", "HELLO.BAS", false},
+      {"a second name of the file loaded", {"HELLO.BAS\r"}, "SECOND.BAS", "HELLO.BAS", false},
+      {"the file last saved to", {"HELLO.BAS\r", "S\r", "NEW.BAS\r"}, "", "NEW.BAS", false},
+      {"the file loaded, after a save elsewhere",
+       {"HELLO.BAS\r", "S\r", "NEW.BAS\r"},
+       "HELLO.BAS",
+       "HELLO.BAS",
+       false},
+      {"a new name", {"HELLO.BAS\r"}, "NEW.BAS", "NEW.BAS", false},
+  };
+  for (const Case& c : cases) {
+    for (const char* answer : {"y", "n"}) {
+      if (!c.asks && *answer == 'n') continue;
+      SCOPED_TRACE(c.name + (c.asks ? Text(" and ") + answer : Text()));
+      Session session;
+      session.driveA.Write("HELLO.BAS", "10 PRINT\r\n");
+      session.driveA.Write("HELLO2.BAS", "20 END\r\n");
+      session.driveA.Write("OTHER.BAS", "other\r\n");
+      std::filesystem::create_hard_link(session.driveA.path() / "HELLO.BAS",
+                                        session.driveA.path() / "SECOND.BAS");
+      Load(session, c.before);
+      const std::string before = session.driveA.Read(c.target);
+      session.keys.Add({"S\r", c.answer + "\r", answer, "X\r"});
+      session.Play(Continuation::PromptEntry);
+      const bool saved = !c.asks || *answer == 'y';
+      if (c.asks) {
+        EXPECT_EQ(session.Row(5), ExistsQuestion + (saved ? "Y" : "N"));
+      }
+      EXPECT_EQ(session.Row(c.asks ? 6 : 5),
+                saved ? StatusLine(session.editor.LineCount, session.editor.CurrentLine)
+                      : SavePrompt + " X");
+      EXPECT_EQ(session.driveA.Read(c.target), saved ? SavedBytes(session) : before);
+    }
+  }
+}
+
 TEST_F(Save, ARestartForgetsTheFilesRead) {
   driveA.Write("F", Text(300, 'x') + "\r\n");
-  keys.Add({"F\r", "X\r", "y", "y", "\r", "new\r", "\r", "S\r", "F\r"});
+  keys.Add({"F\r", "X\r", "y", "y", "\r", "new\r", "\r", "S\r", "F\r", "y"});
   Play();
+  EXPECT_EQ(Row(9), ExistsQuestion + "Y");
   EXPECT_EQ(driveA.Read("F"), "new\r\n\x1a");
 }
 
@@ -229,11 +284,11 @@ TEST_F(Save, AFullDiskIsReportedAndTheOldFileKept) {
   driveA.Write("BIG.TXT", "old\r\n\x1a");
   for (int n = 0; n < 999; ++n)
     editor.TextBuffer[++editor.LineCount] = Text(200, 'x');
-  keys.Add({"S\r", "BIG.TXT\r"});
+  keys.Add({"S\r", "BIG.TXT\r", "y"});
   Play(Continuation::PromptEntry);
-  const std::string report = Row(5);
+  const std::string report = Row(6);
   EXPECT_EQ(report.substr(0, Prefix.size() + 15), Prefix + "*** Error 61 in") << report;
-  EXPECT_EQ(RowsFrom(6, 11), Join({HelpBox(), {StatusLine(999, 0)}}));
+  EXPECT_EQ(RowsFrom(7, 12), Join({HelpBox(), {StatusLine(999, 0)}}));
   EXPECT_EQ(driveA.Read("BIG.TXT"), "old\r\n\x1a");
   EXPECT_EQ(editor.LineCount, 999);
 }
@@ -247,13 +302,13 @@ TEST_F(Save, AFailedCopyNamesTheFileThatHoldsTheText) {
   std::filesystem::create_hard_link(driveA.path() / "F", driveA.path() / "G");
   for (int n = 0; n < 200; ++n)
     editor.TextBuffer[++editor.LineCount] = Text(200, 'x');
-  keys.Add({"S\r", "F\r"});
+  keys.Add({"S\r", "F\r", "y"});
   Play(Continuation::PromptEntry);
-  EXPECT_EQ(Row(5), Prefix + "*** Error 61 in line 5130  ***");
-  const std::string kept = Row(6).substr(Prefix.size() + 26);
-  EXPECT_EQ(Row(6), Prefix + "The whole text is kept in " + kept);
+  EXPECT_EQ(Row(6), Prefix + "*** Error 61 in line 5130  ***");
+  const std::string kept = Row(7).substr(Prefix.size() + 26);
+  EXPECT_EQ(Row(7), Prefix + "The whole text is kept in " + kept);
   EXPECT_EQ(std::filesystem::path(kept).parent_path(), driveA.path());
-  EXPECT_EQ(RowsFrom(7, 12), Join({HelpBox(), {StatusLine(200, 0)}}));
+  EXPECT_EQ(RowsFrom(8, 13), Join({HelpBox(), {StatusLine(200, 0)}}));
   std::ifstream in(kept, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), SavedBytes(*this));
 }
