@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/cp437.hpp"
+#include "services/disk_image.hpp"
 
 namespace qp {
 namespace {
@@ -31,7 +32,8 @@ constexpr const char* DriveAVariable = "QP_DRIVE_A";
 constexpr const char* DriveBVariable = "QP_DRIVE_B";
 constexpr int MisuseStatus = 2;
 constexpr std::string_view Usage =
-    "Usage: qp [-a DIR] [-b DIR] [--format=pc|unix] [--encoding=cp437|utf-8] [FILE]\n"
+    "Usage: qp [-a DRIVE] [-b DRIVE] [--format=pc|unix] [--encoding=cp437|utf-8]\n"
+    "          [FILE]\n"
     "       qp --help | --version\n"
     "\n"
     "QP - Quill Pad, a full-screen line editor for PC text files (code page 437).\n"
@@ -39,8 +41,10 @@ constexpr std::string_view Usage =
     "a FILE that does not exist begins a new text of that name. Without FILE it asks for\n"
     "the file to edit when it starts.\n"
     "\n"
-    "  -a DIR  the folder of drive A: (default: the working directory; also QP_DRIVE_A)\n"
-    "  -b DIR  the folder of drive B: (default: the home directory; also QP_DRIVE_B)\n"
+    "  -a DRIVE  drive A:, a folder or a disk image (default: the working directory;\n"
+    "            also QP_DRIVE_A)\n"
+    "  -b DRIVE  drive B:, a folder or a disk image (default: the home directory;\n"
+    "            also QP_DRIVE_B)\n"
     "  --format=pc|unix        save texts with CR LF and a last byte 26, or with LF\n"
     "  --encoding=cp437|utf-8  save texts with each code as its byte, or in UTF-8\n"
     "\n"
@@ -54,6 +58,12 @@ constexpr std::string_view Usage =
     "own form. A code 10 or 26 put into a Unix line does not come back from its\n"
     "file, and a UTF-8 file holding the glyph of a code below 32 or of 127 is read\n"
     "as bytes.\n"
+    "\n"
+    "B:\\DOCS\\X.TXT, B:DOCS/X.TXT: a file inside drive B:, never above its root.\n"
+    "DOCS/X.TXT, ../X.TXT, /tmp/X.TXT: a path as the shell sees it, from drive A:.\n"
+    "A disk image is a floppy's or a hard disk's, with a FAT file system; QP reads\n"
+    "and writes it with mtools, and a save replaces the whole image at once. Long\n"
+    "names are listed as FAT short names (AVERYL~1.TEX), which may be typed back.\n"
     "\n"
     "The commands and keys are described in the manual page, qp(1).\n";
 
@@ -87,13 +97,30 @@ Invocation Misuse(std::string_view fault) {
   return PrintOnly(std::string(fault) + std::string(Usage), MisuseStatus);
 }
 
-// The misuse of a drive mapped to something that is not a folder, if it is one.
-std::optional<Invocation> MisplacedDrive(char drive, const std::string& folder) {
+// The misuse of a drive mapped to something that is neither a folder nor a disk image that
+// mtools can read, if it is one.
+std::optional<Invocation> MisplacedDrive(char drive, const std::string& place) {
   std::error_code error;
-  if (folder.empty() || std::filesystem::is_directory(folder, error)) return std::nullopt;
-  return PrintOnly("qp: drive " + std::string(1, drive) + ": is mapped to " + Quoted(folder) +
-                       ", which is not a folder\n",
-                   MisuseStatus);
+  if (place.empty() || std::filesystem::is_directory(place, error)) return std::nullopt;
+  std::string_view fault = ", which is neither a folder nor a disk image\n";
+  if (std::filesystem::is_regular_file(place, error)) {
+    switch (FaultOfImage(place)) {
+      case ImageFault::None:
+        return std::nullopt;
+      case ImageFault::Unreadable:
+        fault = ", a file that cannot be read\n";
+        break;
+      case ImageFault::NotFat:
+        fault = ", a file that holds no FAT file system\n";
+        break;
+      case ImageFault::NoTools:
+        fault = ", a disk image, which needs mtools (not installed) to be read\n";
+        break;
+    }
+  }
+  return PrintOnly(
+      "qp: drive " + std::string(1, drive) + ": is mapped to " + Quoted(place) + std::string(fault),
+      MisuseStatus);
 }
 
 }  // namespace
@@ -113,7 +140,7 @@ Invocation ParseArguments(std::span<const std::string_view> arguments,
     const std::string_view argument = arguments[i];
     if (argument == DriveAOption || argument == DriveBOption) {
       if (i + 1 == arguments.size())
-        return Misuse("qp: " + std::string(argument) + " needs a folder\n");
+        return Misuse("qp: " + std::string(argument) + " needs a folder or a disk image\n");
       (argument == DriveAOption ? invocation.drives.a : invocation.drives.b) = arguments[++i];
     } else if (argument.starts_with(FormatOption)) {
       const std::string_view name = argument.substr(FormatOption.size());

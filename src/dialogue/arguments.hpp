@@ -1,8 +1,9 @@
-// The command line, answered before the terminal is touched: the file to open, the folders of
-// the drives, the form of the texts, or one of the two questions about the program.
+// The command line, answered before the terminal is touched: the file to open, the folders or
+// disk images of the drives, the form of the texts, or one of the two questions about the
+// program.
 //
 //   ProgramVersion    the version, as the build names it
-//   DriveFolders      the folders drives A: and B: are mapped to
+//   DriveFolders      the folders or disk images drives A: and B: are mapped to
 //   Invocation        what the command line asks for: the editor, or a text and a status
 //   ParseArguments    the invocation the arguments that follow the program's name make
 //   ParseCommandLine  the invocation of the program's own command line and environment; prints
@@ -19,8 +20,8 @@ namespace qp {
 
 extern const std::string_view ProgramVersion;
 
-// Folders as given; an empty one leaves its drive where it is by default (A: the working
-// directory, B: the home directory).
+// Folders or disk images as given; an empty one leaves its drive where it is by default (A: the
+// working directory, B: the home directory).
 struct DriveFolders {
   std::string a;  // drive A:
   std::string b;  // drive B:
@@ -36,8 +37,8 @@ struct Invocation {
   FormChoice formChoice;         // the line ends and encoding every text is saved in; unset: found
 };
 
-// `environment` holds the mappings of QP_DRIVE_A and QP_DRIVE_B. A mapping that names no
-// folder is a misuse.
+// `environment` holds the mappings of QP_DRIVE_A and QP_DRIVE_B. A mapping that names neither
+// a folder nor a disk image that mtools can read is a misuse.
 Invocation ParseArguments(std::span<const std::string_view> arguments,
                           const DriveFolders& environment = {});
 Invocation ParseCommandLine(int argc, const char* const argv[]);

@@ -25,11 +25,6 @@ char UpperCase(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
-Text UpperCased(Text text) {
-  std::transform(text.begin(), text.end(), text.begin(), UpperCase);
-  return text;
-}
-
 // A name split at its last dot; a dot that begins the name begins no extension.
 struct NameParts {
   Text name;
@@ -82,6 +77,11 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     return lower(x) == lower(y);
   });
+}
+
+Text UpperCased(Text name) {
+  std::transform(name.begin(), name.end(), name.begin(), UpperCase);
+  return name;
 }
 
 bool IsNameControl(char c) {

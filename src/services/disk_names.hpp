@@ -2,6 +2,7 @@
 //
 //   IsNameControl     whether a character of a name is a control code, which no name shows
 //   SameIgnoringCase  whether two names differ in the case of letters A to Z at most
+//   UpperCased        a name with its letters a to z upper-cased, as FAT compares names
 //   ShownName         a name on disk as the screen shows it
 //   ShortNames        the PC's 8.3 names of a folder's files, each unique, as FAT makes them
 //   DirectoryEntry    a short name as a directory listing shows it: 12 characters
@@ -22,6 +23,7 @@ namespace qp {
 
 bool IsNameControl(char c);
 bool SameIgnoringCase(std::string_view a, std::string_view b);
+Text UpperCased(Text name);
 
 // A control character is shown as a stand-in: written to the screen it would act (ring, end
 // the row, clear the screen) instead of being seen.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,7 +19,9 @@
 #include "base/cp437.hpp"
 #include "base/failure.hpp"
 #include "base/write_all.hpp"
+#include "services/disk_image.hpp"
 #include "services/disk_names.hpp"
+#include "services/file_descriptor.hpp"
 #include "services/text_format.hpp"
 
 namespace qp {
@@ -36,6 +40,11 @@ constexpr int MaxRescueNumber = 999;
 constexpr std::string_view RescueExtension = ".SAV";
 constexpr int EntryGap = 13;  // an entry and the blank behind it
 constexpr std::string_view TemporarySuffix = ".qp-XXXXXX";
+// What no name in an image may hold: characters no long name takes, and those that mtools would
+// take for a drive or a wildcard.
+constexpr std::string_view NotInImageNames = "\"*:<>?[]|";
+// No one may write a file none of whose write bits is set.
+constexpr mode_t WriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 // Which failure an operating system error is, for each kind of operation.
 ErrorCode OpenInputCode(int error) {
@@ -140,39 +149,11 @@ fs::path PlaceOf(const fs::path& path) {
   return error ? path : place;
 }
 
-// Whether two looks at files, each a place and a status, saw the same file on disk: at the same
-// place, or the same inode under another name.
-bool IsSameFile(const fs::path& place, const struct stat& status, const fs::path& otherPlace,
-                const struct stat& other) {
-  return place == otherPlace || (status.st_dev == other.st_dev && status.st_ino == other.st_ino);
-}
-
 // Whether a file is as it was: the same inode, of the same size, not written since.
 bool IsUnchanged(const struct stat& then, const struct stat& now) {
   return then.st_dev == now.st_dev && then.st_ino == now.st_ino && then.st_size == now.st_size &&
          then.st_mtim.tv_sec == now.st_mtim.tv_sec && then.st_mtim.tv_nsec == now.st_mtim.tv_nsec;
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() { Close(); }
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-    return *this;
-  }
-  int get() const { return fd_; }
-  int Close() {
-    const int result = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 // The lines of an open file of about `size` bytes, read at once: at most MaxBytesRead bytes of
 // it, and one more that tells whether it holds others.
@@ -237,6 +218,49 @@ bool MatchesPattern(const std::string& pattern, const std::string& name) {
   return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
 }
 
+// The short names of a folder's files that a pattern takes, in the listing's order.
+std::vector<Text> ListedInFolder(const fs::path& directory, const std::string& pattern) {
+  std::error_code error;
+  const std::vector<std::string> names = ListedNames(directory, error);
+  if (error) Fail(ErrorCode::DiskNotReady);
+  // Every file of the folder has its part in the short names, whether the pattern takes it or not.
+  const std::vector<Text> shortNames = ShortNames(names);
+  std::vector<Text> listed;
+  for (std::size_t n = 0; n < names.size(); ++n)
+    if (MatchesPattern(pattern, names[n])) listed.push_back(shortNames[n]);
+  return listed;
+}
+
+std::size_t DigestOf(std::string_view bytes) {
+  return std::hash<std::string_view>{}(bytes);
+}
+
+// A disk image, open for reading, and its status.
+FileDescriptor OpenImage(const fs::path& image, struct stat& status) {
+  FileDescriptor fd(::open(image.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) Fail(ErrorCode::DiskNotReady);
+  return fd;
+}
+
+// A file of the editor's own, in memory, that a tool can read by its name.
+FileDescriptor MemoryFile() {
+  FileDescriptor fd(::memfd_create("qp-text", MFD_CLOEXEC));
+  if (fd.get() < 0) FailWith(WriteCode, errno);
+  return fd;
+}
+
+// The folder part of a path in an image, with the slash behind it: empty in the root.
+std::string_view FolderOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+// One name for a file in an image however it is named: the image's place, the folders as named,
+// the file's short name, in one case.
+fs::path PlaceInImage(const fs::path& image, std::string_view path, const ImageEntry& entry) {
+  return PlaceOf(image) / UpperCased(Text(FolderOf(path))) / Utf8Of(UpperCased(entry.shortName));
+}
+
 }  // namespace
 
 struct FileSystem::Input {
@@ -254,16 +278,31 @@ struct FileSystem::Input {
   }
 };
 
+// A save into a disk image: the text is written to a file of its own, then put into a copy of
+// the image, which is the new file that takes the image's place.
+struct FileSystem::ImageSave {
+  std::string path;        // the file's path in the image, under its own name when it has one
+  ImageAttributes kept;    // the attributes of the file it replaces
+  FileDescriptor copy;     // the new file beside the image, until it holds the image's copy
+  fs::path place;          // once in the copy: the file's place, as a KnownFile has it
+  std::size_t digest = 0;  // once in the copy: the digest of its bytes there
+};
+
 struct FileSystem::Output {
   FileDescriptor fd;
-  fs::path temporary;          // the new file, until it takes the target's place
-  fs::path target;             // the file it replaces
-  std::string buffer;          // bytes not yet written
-  TextWriter writer;           // the text's lines into bytes, in the file's form
-  bool direct = false;         // written under its own name from the start: nothing to replace
-  bool copyInPlace = false;    // the target stays itself: the finished text is copied into it
-  bool holdsOnlyCopy = false;  // the copy into the target failed: the new file is all there is
+  fs::path temporary;              // the new file, until it takes the target's place
+  fs::path target;                 // the file it replaces
+  std::string buffer;              // bytes not yet written
+  TextWriter writer;               // the text's lines into bytes, in the file's form
+  bool direct = false;             // written under its own name from the start: nothing to replace
+  bool copyInPlace = false;        // the target stays itself: the finished text is copied into it
+  bool holdsOnlyCopy = false;      // the copy into the target failed: the new file is all there is
+  std::optional<ImageSave> image;  // the target is the image the file is saved into
+  std::function<void(SaveMoment)> reached;  // told of each moment; none: no one is
 
+  void Reached(SaveMoment moment) const {
+    if (reached) reached(moment);
+  }
   void Flush() {
     if (const int error = WriteAll(fd.get(), buffer)) FailWith(WriteCode, error);
     buffer.clear();
@@ -273,7 +312,9 @@ struct FileSystem::Output {
   struct stat Finish() {
     writer.AppendEnd(buffer);
     Flush();
+    if (image) fd = FinishImageCopy();
     if (::fsync(fd.get()) != 0) FailWith(WriteCode, errno);
+    Reached(SaveMoment::NewFileSynced);
     // A mount point cannot be renamed over, nor can a file of another file system.
     if (!direct && !copyInPlace && ::rename(temporary.c_str(), target.c_str()) != 0) {
       if (errno != EBUSY && errno != EXDEV) FailWith(WriteCode, errno);
@@ -286,9 +327,30 @@ struct FileSystem::Output {
       if (::fstat(fd.get(), &status) != 0) FailWith(WriteCode, errno);
       SyncDirectory();
     }
+    Reached(SaveMoment::Replaced);
     if (fd.Close() != 0) FailWith(WriteCode, errno);
     if (copyInPlace) ::unlink(temporary.c_str());
     return status;
+  }
+  // Makes the new file beside the image a copy of the image as it now is, with the finished text
+  // as its file, and gives it: it is then the new file that takes the image's place.
+  FileDescriptor FinishImageCopy() {
+    const FileDescriptor original(::open(target.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (original.get() < 0) FailWith(WriteCode, errno);
+    CopyImage(original.get(), image->copy.get());
+    Reached(SaveMoment::ImageCopied);
+    PutIntoImage(image->copy.get(), image->path, fd.get(), image->kept);
+    Reached(SaveMoment::FileInImage);
+    const std::optional<ImageEntry> saved = FindInImage(image->copy.get(), image->path);
+    if (!saved) Fail(ErrorCode::DeviceIoError);
+    image->place = PlaceInImage(target, image->path, *saved);
+    image->digest = DigestOf(ReadFromImage(image->copy.get(), image->path, MaxBytesRead + 1));
+    return std::move(image->copy);
+  }
+  // The file saved, as it is on disk now that it is saved with this status.
+  KnownFile Saved(const struct stat& status) const {
+    if (image) return KnownFile{image->place, status, true, true, image->digest};
+    return KnownFile{PlaceOf(target), status, true};
   }
   // Writes the finished text over the target's own bytes, so that its inode, and with it every
   // other name and any mount of it, stays. From the first byte on, the new file alone is sure to
@@ -327,8 +389,21 @@ struct FileSystem::Output {
   }
 };
 
-FileSystem::FileSystem(fs::path driveA, fs::path driveB)
-    : driveA_(std::move(driveA)), driveB_(std::move(driveB)) {}
+// A file in a disk image as it now is.
+struct FileSystem::ImageFile {
+  FileDescriptor image;             // the image, open for reading
+  std::optional<ImageEntry> entry;  // the file's entry, when its folder holds one
+  std::string path;                 // its path in the image, under its own name when it has one
+  KnownFile known;                  // its place, when it has an entry, and the image's status
+};
+
+FileSystem::FileSystem(fs::path driveA, fs::path driveB) {
+  std::error_code error;
+  const bool imageA = fs::is_regular_file(driveA, error);
+  const bool imageB = fs::is_regular_file(driveB, error);
+  driveA_ = {std::move(driveA), imageA};
+  driveB_ = {std::move(driveB), imageB};
+}
 
 FileSystem FileSystem::ForUser(fs::path driveA, fs::path driveB) {
   std::error_code error;
@@ -347,14 +422,14 @@ FileSystem::~FileSystem() {
 }
 
 FileSystem::Place FileSystem::DriveOf(std::string_view fileSpec) const {
-  Place place{driveA_, {}};
+  Place place{&driveA_, {}};
   const bool lettered = fileSpec.size() >= 2 && fileSpec[1] == ':';
   if (lettered) {
     const char drive = fileSpec[0];
     if (drive == 'A' || drive == 'a')
-      place.directory = driveA_;
+      place.drive = &driveA_;
     else if (drive == 'B' || drive == 'b')
-      place.directory = driveB_;
+      place.drive = &driveB_;
     else
       Fail(ErrorCode::BadFileName);
     fileSpec.remove_prefix(2);
@@ -362,14 +437,16 @@ FileSystem::Place FileSystem::DriveOf(std::string_view fileSpec) const {
   Text rest(fileSpec);
   std::replace(rest.begin(), rest.end(), '\\', '/');
   if (std::any_of(rest.begin(), rest.end(), IsNameControl)) Fail(ErrorCode::BadFileName);
-  // Without a drive letter a name is a path as the shell sees it, from drive A:'s folder.
-  place.name = Utf8Of(lettered ? InsideDrive(rest) : rest);
+  // Without a drive letter a name is a path as the shell sees it, from drive A:'s folder; an image
+  // has no outside.
+  place.name = Utf8Of(lettered || place.drive->image ? InsideDrive(rest) : rest);
   return place;
 }
 
 fs::path FileSystem::PathOf(std::string_view fileSpec) const {
   const Place place = DriveOf(fileSpec);
-  const fs::path path = place.directory / place.name;
+  if (place.drive->image) Fail(ErrorCode::BadFileName);
+  const fs::path path = place.drive->place / place.name;
   if (place.name.empty() || !path.has_filename()) Fail(ErrorCode::BadFileName);
   if (path.native().size() >= PATH_MAX) Fail(ErrorCode::BadFileName);
   for (const fs::path& part : path)
@@ -380,6 +457,7 @@ fs::path FileSystem::PathOf(std::string_view fileSpec) const {
 bool FileSystem::IsNewFile(std::string_view fileSpec) const {
   if (fileSpec.find_first_of("?*") != std::string_view::npos) return false;
   try {
+    if (const Place place = DriveOf(fileSpec); place.drive->image) return !LookInImage(place).entry;
     const fs::path path = PathOf(fileSpec);
     std::error_code error;
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
@@ -393,6 +471,10 @@ bool FileSystem::IsNewFile(std::string_view fileSpec) const {
 void FileSystem::OpenForInput(std::string_view fileSpec) {
   CloseInput();
   if (fileSpec.find_first_of("?*") != std::string_view::npos) Fail(ErrorCode::FileNotFound);
+  if (const Place place = DriveOf(fileSpec); place.drive->image) {
+    OpenInImage(place);
+    return;
+  }
   const fs::path path = PathOf(fileSpec);
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) FailWith(OpenInputCode, errno);
@@ -422,11 +504,17 @@ TextForm FileSystem::FormOfInput() {
 void FileSystem::OpenForOutput(std::string_view fileSpec, const TextForm& form) {
   DropOutput();
   if (fileSpec.find_first_of("?*") != std::string_view::npos) Fail(ErrorCode::BadFileName);
-  const fs::path target = FollowLinks(PathOf(fileSpec));
+  // A file in an image is saved by replacing the whole image.
+  const Place place = DriveOf(fileSpec);
+  std::optional<ImageSave> image;
+  if (place.drive->image) image = SaveInImage(place);
+  const fs::path target = FollowLinks(image ? place.drive->place : PathOf(fileSpec));
   struct stat status {};
   const bool exists = ::stat(target.c_str(), &status) == 0;
   if (exists && !S_ISREG(status.st_mode)) Fail(ErrorCode::BadFileName);
   if (exists && ::access(target.c_str(), W_OK) != 0) FailWith(WriteCode, errno);
+  // An image that no one may write is a write-protected disk, even to the superuser.
+  if (image && (status.st_mode & WriteBits) == 0) Fail(ErrorCode::WriteProtected);
 
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string name = (directory / TemporaryName(target)).native();
@@ -453,6 +541,12 @@ void FileSystem::OpenForOutput(std::string_view fileSpec, const TextForm& form) 
     output->Drop();
     FailWith(WriteCode, error);
   }
+  if (image) {
+    // The new file is to hold the image's copy; the text goes to a file of its own.
+    image->copy = std::exchange(output->fd, MemoryFile());
+    output->image = std::move(image);
+  }
+  output->reached = saveMoments_;
   output_ = std::move(output);
 }
 
@@ -499,7 +593,7 @@ void FileSystem::CloseAllFiles() {
   try {
     const struct stat saved = output->Finish();
     if (!output->direct) {
-      savedTo_ = KnownFile{PlaceOf(output->target), saved, true};
+      savedTo_ = output->Saved(saved);
       Remember(*savedTo_);
     }
   } catch (const Failure&) {
@@ -527,20 +621,26 @@ void FileSystem::DropOutput() {
 }
 
 void FileSystem::Remember(KnownFile file) {
-  std::erase_if(known_, [&](const KnownFile& known) {
-    return IsSameFile(known.place, known.status, file.place, file.status);
-  });
+  std::erase_if(known_, [&](const KnownFile& known) { return IsSameFile(known, file); });
   known_.push_back(std::move(file));
 }
 
+// Whether two looks at files saw the same file on disk: at the same place, or, outside disk
+// images, the same inode under another name.
+bool FileSystem::IsSameFile(const KnownFile& a, const KnownFile& b) {
+  return a.place == b.place || (!a.inImage && !b.inImage && a.status.st_dev == b.status.st_dev &&
+                                a.status.st_ino == b.status.st_ino);
+}
+
 SaveRisk FileSystem::RiskOfSaving(std::string_view fileSpec) const {
+  if (const Place place = DriveOf(fileSpec); place.drive->image) return RiskOfSavingInImage(place);
   const fs::path target = FollowLinks(PathOf(fileSpec));
   struct stat status {};
   if (::stat(target.c_str(), &status) != 0) return SaveRisk::None;
-  const fs::path place = PlaceOf(target);
+  const KnownFile now{PlaceOf(target), status};
   SaveRisk risk = SaveRisk::None;
   for (const KnownFile& known : known_) {
-    if (!IsSameFile(known.place, known.status, place, status)) continue;
+    if (!IsSameFile(known, now)) continue;
     if (!IsUnchanged(known.status, status)) return SaveRisk::FileChanged;
     if (!known.wholeInText) risk = SaveRisk::FileHoldsMore;
   }
@@ -548,14 +648,21 @@ SaveRisk FileSystem::RiskOfSaving(std::string_view fileSpec) const {
 }
 
 bool FileSystem::ReplacesOtherFile(std::string_view fileSpec) const {
-  const fs::path target = FollowLinks(PathOf(fileSpec));
-  struct stat status {};
-  if (::stat(target.c_str(), &status) != 0) return false;
-  const fs::path place = PlaceOf(target);
-  const auto isTarget = [&](const std::optional<KnownFile>& file) {
-    return file && IsSameFile(file->place, file->status, place, status);
+  const Place place = DriveOf(fileSpec);
+  KnownFile now;
+  if (place.drive->image) {
+    ImageFile file = LookInImage(place);
+    if (!file.entry) return false;
+    now = std::move(file.known);
+  } else {
+    const fs::path target = FollowLinks(PathOf(fileSpec));
+    if (::stat(target.c_str(), &now.status) != 0) return false;
+    now.place = PlaceOf(target);
+  }
+  const auto isNow = [&](const std::optional<KnownFile>& file) {
+    return file && IsSameFile(*file, now);
   };
-  return !isTarget(loadedFrom_) && !isTarget(savedTo_);
+  return !isNow(loadedFrom_) && !isNow(savedTo_);
 }
 
 void FileSystem::AdoptFileRead() {
@@ -575,14 +682,8 @@ std::optional<Text> FileSystem::TakeCopyLeftBehind() {
 
 void FileSystem::ListDirectory(OutputChannel& out, std::string_view pattern) {
   const Place place = DriveOf(pattern);
-  std::error_code error;
-  const std::vector<std::string> names = ListedNames(place.directory, error);
-  if (error) Fail(ErrorCode::DiskNotReady);
-  // Every file of the folder has its part in the short names, whether the pattern takes it or not.
-  const std::vector<Text> shortNames = ShortNames(names);
-  std::vector<Text> listed;
-  for (std::size_t n = 0; n < names.size(); ++n)
-    if (MatchesPattern(place.name, names[n])) listed.push_back(shortNames[n]);
+  const std::vector<Text> listed =
+      place.drive->image ? ListedInImage(place) : ListedInFolder(place.drive->place, place.name);
   if (listed.empty()) Fail(ErrorCode::FileNotFound);
   for (const Text& shortName : listed) {
     for (char c : DirectoryEntry(shortName))
@@ -593,6 +694,80 @@ void FileSystem::ListDirectory(OutputChannel& out, std::string_view pattern) {
       out.Put(' ');
   }
   if (out.ColumnIndex() != 0) out.LineEnd();
+}
+
+void FileSystem::WatchSaves(std::function<void(SaveMoment)> reached) {
+  saveMoments_ = std::move(reached);
+}
+
+FileSystem::ImageFile FileSystem::LookInImage(const Place& place) const {
+  if (place.name.empty() || place.name.find_first_of(NotInImageNames) != Text::npos)
+    Fail(ErrorCode::BadFileName);
+  ImageFile file;
+  file.known.inImage = true;
+  file.image = OpenImage(place.drive->place, file.known.status);
+  file.entry = FindInImage(file.image.get(), place.name);
+  file.path = place.name;
+  if (file.entry) {
+    file.path = std::string(FolderOf(place.name)) + file.entry->name;
+    file.known.place = PlaceInImage(place.drive->place, place.name, *file.entry);
+  }
+  return file;
+}
+
+FileSystem::ImageSave FileSystem::SaveInImage(const Place& place) const {
+  const ImageFile file = LookInImage(place);
+  ImageSave save;
+  save.path = file.path;
+  if (file.entry) {
+    if (file.entry->folder) Fail(ErrorCode::BadFileName);
+    save.kept = AttributesInImage(file.image.get(), file.path);
+    if (save.kept.readOnly) Fail(ErrorCode::WriteProtected);
+  }
+  return save;
+}
+
+void FileSystem::OpenInImage(const Place& place) {
+  ImageFile file = LookInImage(place);
+  if (!file.entry) Fail(ErrorCode::FileNotFound);
+  if (file.entry->folder) Fail(ErrorCode::BadFileName);
+  std::string bytes = ReadFromImage(file.image.get(), file.path, MaxBytesRead + 1);
+  file.known.digest = DigestOf(bytes);
+  const bool more = bytes.size() > MaxBytesRead;
+  bytes.resize(std::min(bytes.size(), MaxBytesRead));
+  auto input = std::make_unique<Input>();
+  input->file = std::move(file.known);
+  input->lines.emplace(std::move(bytes), more);
+  input_ = std::move(input);
+}
+
+// The image's status tells whether anything in it changed; the file's bytes whether it did.
+SaveRisk FileSystem::RiskOfSavingInImage(const Place& place) const {
+  const ImageFile now = LookInImage(place);
+  if (!now.entry) return SaveRisk::None;
+  std::optional<std::size_t> digest;  // read when the image changed
+  SaveRisk risk = SaveRisk::None;
+  for (const KnownFile& known : known_) {
+    if (!IsSameFile(known, now.known)) continue;
+    if (!IsUnchanged(known.status, now.known.status)) {
+      if (!digest) digest = DigestOf(ReadFromImage(now.image.get(), now.path, MaxBytesRead + 1));
+      if (*digest != known.digest) return SaveRisk::FileChanged;
+    }
+    if (!known.wholeInText) risk = SaveRisk::FileHoldsMore;
+  }
+  return risk;
+}
+
+// The short names of the files in the image's root that a pattern takes, in its directory's
+// order.
+std::vector<Text> FileSystem::ListedInImage(const Place& place) const {
+  struct stat status {};
+  const FileDescriptor image = OpenImage(place.drive->place, status);
+  std::vector<Text> listed;
+  for (const ImageEntry& entry : ImageFolder(image.get(), "", false))
+    if (!entry.folder && MatchesPattern(place.name, Utf8Of(entry.shortName)))
+      listed.push_back(entry.shortName);
+  return listed;
 }
 
 }  // namespace qp

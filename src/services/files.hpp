@@ -19,6 +19,12 @@
 // were on the PC, or else the file whose short name the name is (disk_names.hpp), as a name a
 // listing shows shortened is typed back.
 //
+// A drive is a folder, or a disk image (disk_image.hpp), given as the file it is: the image's
+// file system is then the drive, and a path is always inside it. A save into an image replaces
+// the whole image by a finished copy of it that holds the new file, in the same way as a save
+// replaces a file; the file's place in the image is its identity, and its bytes' digest tells
+// whether it changed when the image did. Names in an image are matched by mtools, as on the PC.
+//
 // Files are read and written in the text file format of text_format.hpp. A file is read at
 // the first look at its lines, as it then is, all at once but no more than its first 4 MiB, far
 // more than the longest text takes, so that a huge file, or one of bytes 0 alone, loads at once.
@@ -36,7 +42,9 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -55,11 +63,20 @@ enum class SaveRisk {
   FileChanged,    // the file changed since it was read or saved: someone else's change
 };
 
+// The moments of a save at which a test may stop the program, to see what a crash there leaves.
+enum class SaveMoment {
+  ImageCopied,    // a save into an image has made its copy of the image
+  FileInImage,    // and written the file into that copy
+  NewFileSynced,  // the new file, or the image's copy, is complete on disk
+  Replaced,       // it has taken the old one's place
+};
+
 class FileSystem {
  public:
+  // Drives A: and B: at the folders or disk images given.
   FileSystem(std::filesystem::path driveA, std::filesystem::path driveB);
-  // Drives A: and B: in the folders given; an empty one is where it is by default: A: the
-  // working directory, B: the user's home directory.
+  // Drives A: and B: at the folders or disk images given; an empty one is where it is by
+  // default: A: the working directory, B: the user's home directory.
   static FileSystem ForUser(std::filesystem::path driveA = {}, std::filesystem::path driveB = {});
   ~FileSystem();
   FileSystem(const FileSystem&) = delete;
@@ -109,31 +126,55 @@ class FileSystem {
   // alone and never through a symbolic link. Returns its path.
   std::filesystem::path OpenForRescue(const std::filesystem::path& base, const TextForm& form = {});
 
-  // The file a file specification names on the drives; fails with 64 for a bad name.
+  // The file a file specification names in a drive's folder; fails with 64 for a bad name, and
+  // for a file in a disk image, which has no path of its own.
   std::filesystem::path PathOf(std::string_view fileSpec) const;
 
   void ListDirectory(OutputChannel& out, std::string_view pattern);
+
+  // Calls `reached` at each moment of every save from now on.
+  void WatchSaves(std::function<void(SaveMoment)> reached);
 
  private:
   struct Input;
   struct Output;
   // A file read or saved, as it was then on disk.
   struct KnownFile {
-    std::filesystem::path place;  // where it is, every symbolic link resolved
-    struct stat status {};        // its device, inode, size and modification time then
+    std::filesystem::path place;  // where it is, every symbolic link resolved; in an image, the
+                                  // image's place and the file's own path in it
+    struct stat status {};        // its device, inode, size and modification time then; in an
+                                  // image, the image's
     bool wholeInText = false;     // the text took everything it held
+    bool inImage = false;         // a file in a disk image
+    std::size_t digest = 0;       // in an image: the digest of the bytes it held then
+  };
+  struct Drive {
+    std::filesystem::path place;  // the folder, or the disk image
+    bool image = false;           // the drive is the file system of the disk image
   };
   struct Place {
-    std::filesystem::path directory;  // the drive's directory
-    Text name;                        // the rest of the file specification, as UTF-8
+    const Drive* drive = nullptr;  // the drive the file is on
+    Text name;  // the rest of the file specification, as UTF-8; in an image, its path from the root
   };
+  struct ImageFile;
+  struct ImageSave;
   Place DriveOf(std::string_view fileSpec) const;
+  static bool IsSameFile(const KnownFile& a, const KnownFile& b);
+  // The file a place in an image names, as it now is; fails with 64 for a name no image takes,
+  // with 53 when its folder does not exist.
+  ImageFile LookInImage(const Place& place) const;
+  // How a save into an image is to go; fails for a file that may not be replaced.
+  ImageSave SaveInImage(const Place& place) const;
+  void OpenInImage(const Place& place);
+  SaveRisk RiskOfSavingInImage(const Place& place) const;
+  std::vector<Text> ListedInImage(const Place& place) const;
   void CloseInput();
   void DropOutput();
   void Remember(KnownFile file);
 
-  std::filesystem::path driveA_;
-  std::filesystem::path driveB_;
+  Drive driveA_;
+  Drive driveB_;
+  std::function<void(SaveMoment)> saveMoments_;  // told of each moment of a save; none: nothing
   std::unique_ptr<Input> input_;
   std::unique_ptr<Output> output_;
   std::vector<KnownFile> known_;         // every file read or saved since the start, one entry each

@@ -1,5 +1,5 @@
-// The command line: the editor runs with at most one file and the drives' folders; the two
-// questions are answered on standard output, everything else is a misuse, named and answered
+// The command line: the editor runs with at most one file and the drives' folders or images; the
+// two questions are answered on standard output, everything else is a misuse, named and answered
 // with the usage on standard error.
 #include "dialogue/arguments.hpp"
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/disk_images.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace qp {
@@ -27,8 +28,8 @@ TEST(Arguments, HelpAndVersionAreAnsweredOnStandardOutput) {
   EXPECT_FALSE(usage.toStandardError);
   EXPECT_EQ(usage.status, 0);
   EXPECT_TRUE(usage.text.starts_with(
-      "Usage: qp [-a DIR] [-b DIR] [--format=pc|unix] [--encoding=cp437|utf-8] "
-      "[FILE]\n"
+      "Usage: qp [-a DRIVE] [-b DRIVE] [--format=pc|unix] [--encoding=cp437|utf-8]\n"
+      "          [FILE]\n"
       "       qp --help | --version\n"))
       << usage.text;
 
@@ -67,11 +68,14 @@ TEST(Arguments, AnythingElseIsAMisuseThatIsNamed) {
   }
 }
 
-TEST(Arguments, AFileAndTheDrivesFoldersRunTheEditor) {
+TEST(Arguments, AFileAndTheDrivesFoldersOrImagesRunTheEditor) {
   const test::TemporaryDirectory one;
   const test::TemporaryDirectory two;
+  const test::TestImage floppy;
+  ASSERT_TRUE(floppy.made());
   const std::string a = one.path().string();
   const std::string b = two.path().string();
+  const std::string image = floppy.path().string();
   const struct {
     std::vector<std::string_view> arguments;
     DriveFolders environment;
@@ -83,6 +87,8 @@ TEST(Arguments, AFileAndTheDrivesFoldersRunTheEditor) {
       {{"-b", b, "B:NOTE.TXT"}, {}, "B:NOTE.TXT", {"", b}},
       {{}, {a, b}, "", {a, b}},
       {{"-a", b}, {a, a}, "", {b, a}},  // an option wins over the environment
+      {{"-a", image, "A:AUTOEXEC.BAT"}, {}, "A:AUTOEXEC.BAT", {image, ""}},
+      {{}, {"", image}, "", {"", image}},
   };
   for (const auto& [arguments, environment, file, drives] : cases) {
     SCOPED_TRACE(arguments.empty() ? "environment" : std::string(arguments[0]));
@@ -117,7 +123,9 @@ TEST(Arguments, TheFormOptionsChooseLineEndsAndEncoding) {
 TEST(Arguments, MisusesSayWhatIsWrong) {
   const test::TemporaryDirectory folder;
   folder.Write("FILE", "");
+  folder.Write("TEXT", "ECHO OFF\r\n");
   const std::string file = (folder.path() / "FILE").string();
+  const std::string textFile = (folder.path() / "TEXT").string();
   const std::string usage = ParseArguments(std::vector<std::string_view>{"--help"}).text;
   const struct {
     std::vector<std::string_view> arguments;
@@ -125,11 +133,20 @@ TEST(Arguments, MisusesSayWhatIsWrong) {
     std::string text;
   } cases[] = {
       {{"A.TXT", "B.TXT"}, {}, "qp: one file at a time: \"B.TXT\" is one too many\n" + usage},
-      {{"-a"}, {}, "qp: -a needs a folder\n" + usage},
+      {{"-a"}, {}, "qp: -a needs a folder or a disk image\n" + usage},
       {{"-b", "/no/such/folder"},
        {},
-       "qp: drive B: is mapped to \"/no/such/folder\", which is not a folder\n"},
-      {{}, {file, ""}, "qp: drive A: is mapped to \"" + file + "\", which is not a folder\n"},
+       "qp: drive B: is mapped to \"/no/such/folder\", which is neither a folder nor a disk "
+       "image\n"},
+      {{"-b", "/dev/null"},
+       {},
+       "qp: drive B: is mapped to \"/dev/null\", which is neither a folder nor a disk image\n"},
+      {{},
+       {file, ""},
+       "qp: drive A: is mapped to \"" + file + "\", a file that holds no FAT file system\n"},
+      {{"-a", textFile},
+       {},
+       "qp: drive A: is mapped to \"" + textFile + "\", a file that holds no FAT file system\n"},
       {{"--format=dos"}, {}, "qp: --format is pc or unix, not \"dos\"\n" + usage},
       {{"--format", "unix"}, {}, "qp: unknown option '--format'\n" + usage},
       {{"--encoding=UTF8"}, {}, "qp: --encoding is cp437 or utf-8, not \"UTF8\"\n" + usage},

@@ -93,12 +93,22 @@ TEST(CommandLine, ASecondFileIsAMisuseAnsweredWithTheUsage) {
 }
 
 // Before the terminal is touched (its type here is unknown).
-TEST(CommandLine, ADriveMappedToNoFolderIsAMisuse) {
+TEST(CommandLine, ADriveMappedToNoFolderNorImageIsAMisuse) {
   const Outcome misuse = Invoke({"-a", "/no/such/folder", "notes.txt"});
   EXPECT_EQ(misuse.status, 2);
   EXPECT_EQ(misuse.output, "");
   EXPECT_EQ(misuse.errors,
-            "qp: drive A: is mapped to \"/no/such/folder\", which is not a folder\n");
+            "qp: drive A: is mapped to \"/no/such/folder\", which is neither a folder nor a disk "
+            "image\n");
+
+  test::TemporaryDirectory folder;
+  folder.Write("NOTFAT.IMG", std::string(1440 << 10, '\xf6'));
+  const std::string image = (folder.path() / "NOTFAT.IMG").string();
+  const Outcome notFat = Invoke({"-b", image});
+  EXPECT_EQ(notFat.status, 2);
+  EXPECT_EQ(notFat.output, "");
+  EXPECT_EQ(notFat.errors,
+            "qp: drive B: is mapped to \"" + image + "\", a file that holds no FAT file system\n");
 }
 
 // What QP says before it starts names what is wrong and what to do. A terminal type without an
