@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/disk_images.hpp"
 #include "support/expected_rows.hpp"
 #include "support/leave_program.hpp"
 #include "support/temporary_directory.hpp"
@@ -49,6 +50,37 @@ TEST(Program, NewFileAddInsertSaveAndLeave) {
   const auto found =
       std::search(screen.begin(), screen.end(), expectedEnd.begin(), expectedEnd.end());
   EXPECT_NE(found, screen.end()) << "the last screen stays after the end:\n" << Dump(screen);
+}
+
+// A file inside a floppy image made with mformat, listed, edited and saved back into it.
+TEST(Program, EditsAFileInsideAFloppyImage) {
+  const TestImage floppy;
+  ASSERT_TRUE(floppy.made());
+  floppy.Put("AUTOEXEC.BAT", "ECHO OFF\r\n");
+  floppy.Put("averylongname.text", "");
+  Tmux tmux({QP_PROGRAM, "-a", floppy.path().string()}, InDirectory(floppy.folder()));
+  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+  tmux.Type("?");
+  tmux.Press("Enter");
+  tmux.Type("a");
+  ASSERT_TRUE(tmux.WaitForText("AUTOEXEC.BAT AVERYL~1.TEX"));
+  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+  tmux.Type("A:\\autoexec.bat");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 1"));
+  tmux.Type("a");
+  tmux.Press("Enter");
+  tmux.Type("PATH C:\\DOS");
+  tmux.Press("Enter");
+  tmux.Press("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 2"));
+  tmux.Type("s");
+  tmux.Press("Enter");
+  tmux.Press("Enter");
+  ASSERT_TRUE(LeaveProgram(tmux));
+
+  EXPECT_EQ(floppy.Get("AUTOEXEC.BAT"), "ECHO OFF\r\nPATH C:\\DOS\r\n\x1a");
+  EXPECT_TRUE(floppy.IsClean());
 }
 
 // Leaves a run at once, through one restart, so that a notice said "once" is said once a run.
