@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "base/cp437.hpp"
@@ -33,15 +34,15 @@ constexpr int FileFd = 5;
 // Where the descriptors handed on are kept until the child takes them: above every one that it
 // takes, so that none is taken over before it is handed on.
 constexpr int HandedOnFloor = 10;
-constexpr std::string_view ImageDrive = "q:/";
-constexpr std::string_view FileToRead = "/dev/fd/5";
+constexpr std::string_view OpenFiles = "/dev/fd/";
+constexpr std::string_view ImageDrive = "q:";
 constexpr std::string_view ToolEnvironment[] = {
-    "MTOOLSRC=/dev/fd/3",
-    // No user's configuration: there is no ~/.mtoolsrc in no home.
+    // A home that does not exist holds no user's ~/.mtoolsrc.
     "HOME=/nonexistent",
     // Names in UTF-8, as the editor's file names are.
     "LC_ALL=C.UTF-8",
 };
+constexpr std::string_view ConfigurationVariable = "MTOOLSRC=";
 constexpr std::size_t MaxErrorBytes = 4096;
 constexpr std::size_t ChunkSize = 1 << 16;
 
@@ -56,8 +57,7 @@ constexpr std::string_view Configuration =
     "MTOOLS_NAME_NUMERIC_TAIL=1\n"
     "MTOOLS_TWENTY_FOUR_HOUR_CLOCK=1\n"
     "MTOOLS_DATE_STRING=\"yyyy-mm-dd\"\n"
-    "DEFAULT_CODEPAGE=437\n"
-    "drive q: file=\"/dev/fd/4\" offset=";
+    "DEFAULT_CODEPAGE=437\n";
 
 // A disk's first sector, its master boot record when it is partitioned.
 constexpr std::size_t SectorSize = 512;
@@ -88,7 +88,8 @@ constexpr Symptom Symptoms[] = {
     {"no match", ErrorCode::FileNotFound},
     {"Disk full", ErrorCode::DiskFull},
     {"No directory slots", ErrorCode::DirectoryFull},
-    {"ead-only", ErrorCode::WriteProtected},
+    {"read-only", ErrorCode::WriteProtected},
+    {"Read-only", ErrorCode::WriteProtected},
     {"Permission denied", ErrorCode::WriteProtected},
     {"Cannot initialize", ErrorCode::DiskNotReady},
 };
@@ -136,10 +137,18 @@ FileDescriptor HandedOn(int fd) {
   return copy;
 }
 
+// The name by which the child opens its descriptor `fd`.
+std::string OpenFileName(int fd) {
+  return std::string(OpenFiles) + std::to_string(fd);
+}
+
+// QP's configuration of mtools, in a file of its own: the settings, and the drive that is the
+// image handed on, at its file system.
 FileDescriptor ConfigurationFile(int image) {
   FileDescriptor file(::memfd_create("qp-mtools", MFD_CLOEXEC));
-  const std::string text =
-      std::string(Configuration) + std::to_string(FileSystemOffset(image)) + "\n";
+  const std::string text = std::string(Configuration) + "drive " + std::string(ImageDrive) +
+                           " file=\"" + OpenFileName(ImageFd) +
+                           "\" offset=" + std::to_string(FileSystemOffset(image)) + "\n";
   if (file.get() < 0 || WriteAll(file.get(), text) != 0) Fail(ErrorCode::DeviceIoError);
   return HandedOn(file.get());
 }
@@ -190,26 +199,45 @@ void CollectOutput(Pipe& output, Pipe& errors, std::size_t limit, ToolRun& run) 
   }
 }
 
-// Runs one of mtools, which finds QP's configuration, the image at its drive q: and the file
-// `file`, if one is given, as /dev/fd/5.
-ToolRun RunTool(const std::vector<std::string>& arguments, int image, int file = -1,
-                std::size_t outputLimit = std::string::npos) {
-  const FileDescriptor configuration = ConfigurationFile(image);
-  const FileDescriptor imageHandedOn = HandedOn(image);
-  const FileDescriptor fileHandedOn = file >= 0 ? HandedOn(file) : FileDescriptor();
-  Pipe output = MakePipe();
-  Pipe errors = MakePipe();
+// Pointers to the texts, ended by a null pointer, as a new program takes them.
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts)
+    pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
 
+// The environment of every tool: nothing of the editor's but the time zone.
+std::vector<std::string> EnvironmentOfTools() {
+  std::vector<std::string> environment(std::begin(ToolEnvironment), std::end(ToolEnvironment));
+  environment.push_back(std::string(ConfigurationVariable) + OpenFileName(ConfigurationFd));
+  // File times are the user's local time.
+  if (const char* zone = std::getenv("TZ")) environment.push_back("TZ=" + std::string(zone));
+  return environment;
+}
+
+// The descriptors a tool takes, each at its own number.
+struct HandedOnFiles {
+  FileDescriptor configuration;  // QP's configuration of mtools
+  FileDescriptor image;          // the image
+  FileDescriptor file;           // a file for the tool to read, if any
+  Pipe output;                   // its standard output
+  Pipe errors;                   // its standard error
+};
+
+// Starts a tool with the descriptors handed on and every signal as the system has it, whatever
+// the editor does with them; none when the tool cannot be started.
+std::optional<pid_t> StartTool(std::vector<std::string> arguments, const HandedOnFiles& files) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output.write.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errors.write.get(), STDERR_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, configuration.get(), ConfigurationFd);
-  posix_spawn_file_actions_adddup2(&actions, imageHandedOn.get(), ImageFd);
-  if (file >= 0) posix_spawn_file_actions_adddup2(&actions, fileHandedOn.get(), FileFd);
+  posix_spawn_file_actions_adddup2(&actions, files.output.write.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, files.errors.write.get(), STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, files.configuration.get(), ConfigurationFd);
+  posix_spawn_file_actions_adddup2(&actions, files.image.get(), ImageFd);
+  if (files.file.get() >= 0) posix_spawn_file_actions_adddup2(&actions, files.file.get(), FileFd);
   posix_spawn_file_actions_addclosefrom_np(&actions, FileFd + 1);
-  // The child starts with every signal as the system has it, whatever the editor does with them.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t signals;
@@ -219,41 +247,46 @@ ToolRun RunTool(const std::vector<std::string>& arguments, int image, int file =
   posix_spawnattr_setsigmask(&attributes, &signals);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  std::vector<std::string> environment(std::begin(ToolEnvironment), std::end(ToolEnvironment));
-  // File times are the user's local time.
-  if (const char* zone = std::getenv("TZ")) environment.push_back("TZ=" + std::string(zone));
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-  std::vector<std::string> argumentCopies = arguments;
-  for (std::string& argument : argumentCopies)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  for (std::string& setting : environment)
-    envp.push_back(setting.data());
-  envp.push_back(nullptr);
-
-  ToolRun run;
+  std::vector<std::string> environment = EnvironmentOfTools();
+  const std::vector<char*> argv = Pointers(arguments);
+  const std::vector<char*> envp = Pointers(environment);
   pid_t child = 0;
   const int spawned =
       ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) return run;
-  run.started = true;
-  output.write.Close();
-  errors.write.Close();
-  try {
-    CollectOutput(output, errors, outputLimit, run);
-  } catch (const Failure&) {
-    ::kill(child, SIGKILL);
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    throw;
-  }
+  if (spawned != 0) return std::nullopt;
+  return child;
+}
+
+// The exit status of a child once it ends; -1 when it did not end by itself.
+int StatusOnEnd(pid_t child) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0)
     if (errno != EINTR) Fail(ErrorCode::DeviceIoError);
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs one of mtools, which finds QP's configuration, the image at its drive and the file `file`,
+// if one is given, at the descriptor FileFd.
+ToolRun RunTool(const std::vector<std::string>& arguments, int image, int file = -1,
+                std::size_t outputLimit = std::string::npos) {
+  HandedOnFiles files{ConfigurationFile(image), HandedOn(image),
+                      file >= 0 ? HandedOn(file) : FileDescriptor(), MakePipe(), MakePipe()};
+  ToolRun run;
+  const std::optional<pid_t> child = StartTool(arguments, files);
+  if (!child) return run;
+  run.started = true;
+  files.output.write.Close();
+  files.errors.write.Close();
+  try {
+    CollectOutput(files.output, files.errors, outputLimit, run);
+  } catch (const Failure&) {
+    ::kill(*child, SIGKILL);
+    StatusOnEnd(*child);
+    throw;
+  }
+  run.status = StatusOnEnd(*child);
   return run;
 }
 
@@ -271,7 +304,7 @@ ToolRun RunToolOrFail(const std::vector<std::string>& arguments, int image, int 
 }
 
 std::string OnImage(std::string_view path) {
-  return std::string(ImageDrive) + std::string(path);
+  return std::string(ImageDrive) + "/" + std::string(path);
 }
 
 Text Trimmed(Text text) {
@@ -391,7 +424,7 @@ void CopyImage(int image, int copy) {
 
 void PutIntoImage(int image, std::string_view path, int text, const ImageAttributes& kept) {
   // -D o: a file of that name is replaced, with no question asked.
-  RunToolOrFail({"mcopy", "-D", "o", std::string(FileToRead), OnImage(path)}, image, text);
+  RunToolOrFail({"mcopy", "-D", "o", OpenFileName(FileFd), OnImage(path)}, image, text);
   if (!kept.hidden && !kept.system) return;
   std::vector<std::string> arguments = {"mattrib"};
   if (kept.hidden) arguments.emplace_back("+h");

@@ -349,8 +349,14 @@ struct FileSystem::Output {
   }
   // The file saved, as it is on disk now that it is saved with this status.
   KnownFile Saved(const struct stat& status) const {
-    if (image) return KnownFile{image->place, status, true, true, image->digest};
-    return KnownFile{PlaceOf(target), status, true};
+    if (image) {
+      return KnownFile{.place = image->place,
+                       .status = status,
+                       .wholeInText = true,
+                       .inImage = true,
+                       .digest = image->digest};
+    }
+    return KnownFile{.place = PlaceOf(target), .status = status, .wholeInText = true};
   }
   // Writes the finished text over the target's own bytes, so that its inode, and with it every
   // other name and any mount of it, stays. From the first byte on, the new file alone is sure to
@@ -515,6 +521,8 @@ void FileSystem::OpenForOutput(std::string_view fileSpec, const TextForm& form) 
   if (exists && ::access(target.c_str(), W_OK) != 0) FailWith(WriteCode, errno);
   // An image that no one may write is a write-protected disk, even to the superuser.
   if (image && (status.st_mode & WriteBits) == 0) Fail(ErrorCode::WriteProtected);
+  // Into an image, the text goes to a file of its own, and the new file holds the image's copy.
+  FileDescriptor text = image ? MemoryFile() : FileDescriptor();
 
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string name = (directory / TemporaryName(target)).native();
@@ -542,8 +550,7 @@ void FileSystem::OpenForOutput(std::string_view fileSpec, const TextForm& form) 
     FailWith(WriteCode, error);
   }
   if (image) {
-    // The new file is to hold the image's copy; the text goes to a file of its own.
-    image->copy = std::exchange(output->fd, MemoryFile());
+    image->copy = std::exchange(output->fd, std::move(text));
     output->image = std::move(image);
   }
   output->reached = saveMoments_;
