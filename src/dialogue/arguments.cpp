@@ -60,7 +60,7 @@ constexpr std::string_view Usage =
     "as bytes.\n"
     "\n"
     "B:\\DOCS\\X.TXT, B:DOCS/X.TXT: a file inside drive B:, never above its root.\n"
-    "DOCS/X.TXT, ../X.TXT, /tmp/X.TXT: a path as the shell sees it, from drive A:.\n"
+    "DOCS/X.TXT, ../X.TXT, an absolute path: a path as the shell sees it, from A:.\n"
     "A disk image is a floppy's or a hard disk's, with a FAT file system; QP reads\n"
     "and writes it with mtools, and a save replaces the whole image at once. Long\n"
     "names are listed as FAT short names (AVERYL~1.TEX), which may be typed back.\n"
