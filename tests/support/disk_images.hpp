@@ -64,9 +64,9 @@ class TestImage {
       return;
     }
     // sfdisk syncs every disk of the machine as it ends: the partitioned disk is made once.
-    static const TestImage* const blank = new TestImage(PartitionedDisk{});
+    static const TestImage blank{PartitionedDisk{}};
     std::error_code error;
-    made_ = blank->made_ && std::filesystem::copy_file(blank->path(), path(), error);
+    made_ = blank.made_ && std::filesystem::copy_file(blank.path(), path(), error);
   }
   // Whether the tools made the image.
   bool made() const { return made_; }
