@@ -83,7 +83,7 @@ struct Drives {
   static Drives& Emptied() {
     static Drives drives;
     for (const test::TemporaryDirectory* drive : {&drives.a, &drives.b})
-      for (const auto& entry : std::filesystem::directory_iterator(drive->path()))
+      for (const auto& entry : std::filesystem::directory_iterator(drive->Path()))
         std::filesystem::remove_all(entry.path());
     return drives;
   }
@@ -93,7 +93,7 @@ struct Session {
   Drives& drives = Drives::Emptied();
   ScriptedKeys keys;
   Console console{keys};
-  FileSystem files{drives.a.path(), drives.b.path()};
+  FileSystem files{drives.a.Path(), drives.b.Path()};
   Editor editor{console, files, [](std::string_view) {}};  // a listing goes nowhere
 
   // Runs the program until it ends or waits for a key the script does not hold.

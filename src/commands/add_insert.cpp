@@ -14,7 +14,7 @@ constexpr std::string_view AddHeading = "ADD new lines below (Blank Line to END)
 
 // The number the next typed line will get, then the line itself.
 Text ReadNumberedLine(Editor& editor, int number) {
-  PrintFormatted(editor.screen(), NumberPicture, {double(number)});
+  PrintFormatted(editor.console.screen, NumberPicture, {double(number)});
   return ReadLine(editor.console, "");
 }
 
@@ -29,8 +29,8 @@ Continuation AddCommand(Editor& editor) {
     editor.CurrentLine = editor.LineCount;
     ShowCurrentLine(editor);
   } else {
-    editor.screen().Clear();
-    PrintText(editor.screen(), NewFileHeading, PrintEnding::EndLine);
+    editor.console.screen.Clear();
+    PrintText(editor.console.screen, NewFileHeading, PrintEnding::EndLine);
   }
   ShowMessage(editor, {AddHeading});
   for (;;) {

@@ -76,7 +76,7 @@ void PageBackward(Editor& editor) {
 void ActOnExtendedKey(Editor& editor, std::uint8_t scanCode) {
   switch (scanCode) {
     case scan::Home:
-      editor.screen().Clear();
+      editor.console.screen.Clear();
       ShowHeader(editor);
       break;
     case scan::Down:
@@ -105,7 +105,7 @@ void ActOnExtendedKey(Editor& editor, std::uint8_t scanCode) {
 }  // namespace
 
 void ListHelp(Editor& editor) {
-  Screen& screen = editor.screen();
+  Screen& screen = editor.console.screen;
   PrintText(screen, RuleLine, PrintEnding::EndLine);
   PrintText(screen, ListHelpTitle);
   TabTo(screen, ListHelpLeaveColumn);

@@ -13,7 +13,7 @@ void ResetProgram(Editor& editor) {
 }
 
 Continuation EndProgram(Editor& editor) {
-  editor.screen().LineEnd();
+  editor.console.screen.LineEnd();
   editor.files.AbandonFiles();
   return Continuation::Leave;
 }

@@ -70,7 +70,6 @@ struct Editor : EditorState {
   Rescues rescues;                // not part of the state: a restart keeps it
   Text namedFile;         // the file named on the command line, until the first load question
   FormChoice formChoice;  // the parts of the form the command line chose, for every text
-  Screen& screen() { return console.screen; }
 };
 
 void ResetState(Editor& editor);

@@ -11,7 +11,7 @@ const Text AskArrow = " --> ";
 
 // PromptPrefix and the items, each printed on its own.
 void PrintPrefixed(Editor& editor, PromptItems items) {
-  Screen& screen = editor.screen();
+  Screen& screen = editor.console.screen;
   PrintText(screen, PromptPrefix);
   for (const PromptItem& item : items) {
     if (const auto* text = std::get_if<std::string_view>(&item))
@@ -32,7 +32,7 @@ Key FoldKey(Key key) {
 }
 
 Key FlickerUntilKey(Editor& editor, std::string_view marker) {
-  Screen& screen = editor.screen();
+  Screen& screen = editor.console.screen;
   for (;;) {
     if (Key key = PollKey(editor.console); !key.empty()) return key;
     PrintText(screen, marker);
@@ -60,15 +60,15 @@ Key ReadKeyNow(Editor& editor) {
 }
 
 Key AskKey(Editor& editor) {
-  PrintText(editor.screen(), AskArrow);
+  PrintText(editor.console.screen, AskArrow);
   editor.LastKey = FoldKey(ReadKey(editor.console));
-  PrintText(editor.screen(), editor.LastKey, PrintEnding::EndLine);
+  PrintText(editor.console.screen, editor.LastKey, PrintEnding::EndLine);
   return editor.LastKey;
 }
 
 void ShowMessage(Editor& editor, PromptItems items) {
   PrintPrefixed(editor, items);
-  editor.screen().LineEnd();
+  editor.console.screen.LineEnd();
 }
 
 Key AskQuestion(Editor& editor, PromptItems question) {
@@ -92,20 +92,20 @@ Text AskField(Editor& editor, PromptItems items) {
 }
 
 void ShowNumberedLine(Editor& editor, bool plain) {
-  PrintFormatted(editor.screen(), NumberPicture, {double(editor.CurrentLine)});
+  PrintFormatted(editor.console.screen, NumberPicture, {double(editor.CurrentLine)});
   const Text& text = editor.TextBuffer[editor.CurrentLine];
   if (plain)
-    PrintPlainText(editor.screen(), text, PrintEnding::EndLine);
+    PrintPlainText(editor.console.screen, text, PrintEnding::EndLine);
   else
-    PrintText(editor.screen(), text, PrintEnding::EndLine);
+    PrintText(editor.console.screen, text, PrintEnding::EndLine);
 }
 
 void ShowCurrentLine(Editor& editor) {
   const Text& text = editor.TextBuffer[editor.CurrentLine];
-  PrintFormatted(editor.screen(), LinePicture,
+  PrintFormatted(editor.console.screen, LinePicture,
                  {double(editor.CurrentLine), text.substr(0, PieceLength)}, PrintEnding::EndLine);
   for (std::size_t from = PieceLength; from < text.size(); from += PieceLength)
-    PrintFormatted(editor.screen(), ContinuationPicture, {text.substr(from, PieceLength)},
+    PrintFormatted(editor.console.screen, ContinuationPicture, {text.substr(from, PieceLength)},
                    PrintEnding::EndLine);
 }
 

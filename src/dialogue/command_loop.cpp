@@ -105,7 +105,7 @@ Continuation GoOnAt(Editor& editor, Continuation where) {
 
 void CommandsHelp(Editor& editor) {
   for (std::string_view row : CommandsHelpRows)
-    PrintText(editor.screen(), row.empty() ? std::string_view(RuleLine) : row,
+    PrintText(editor.console.screen, row.empty() ? std::string_view(RuleLine) : row,
               PrintEnding::EndLine);
 }
 

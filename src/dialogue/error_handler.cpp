@@ -35,7 +35,7 @@ void ShowCopyLeftBehind(Editor& editor) {
 }  // namespace
 
 void BriefPause(Editor& editor) {
-  editor.console.keys.Pause(editor.screen(), BriefPauseLength);
+  editor.console.keys.Pause(editor.console.screen, BriefPauseLength);
 }
 
 Continuation ErrorHandler(Editor& editor, const Failure& failure) {

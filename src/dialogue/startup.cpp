@@ -49,7 +49,7 @@ bool Merging(const Editor& editor) {
 
 // Asks for the file specification, listing drives as often as asked.
 void AskForFileSpec(Editor& editor) {
-  Screen& screen = editor.screen();
+  Screen& screen = editor.console.screen;
   for (;;) {
     ShowMessage(editor, {LoadQuestion});
     editor.FileSpec = AskLine(editor, {Merging(editor) ? MergeChoices : LoadChoices});
@@ -100,7 +100,7 @@ Continuation StartProgram(Editor& editor) {
 }
 
 void TitleScreen(Editor& editor) {
-  Screen& screen = editor.screen();
+  Screen& screen = editor.console.screen;
   screen.Clear();
   TabTo(screen, TitleColumn);
   PrintText(screen, Title, PrintEnding::EndLine);
@@ -133,13 +133,13 @@ Continuation LoadDialogue(Editor& editor) {
     }
   }
   editor.CurrentLine = 1;
-  editor.screen().Clear();
+  editor.console.screen.Clear();
   return Continuation::HelpEntry;
 }
 
 void ReadFileIntoBuffer(Editor& editor) {
   FileSystem& files = editor.files;
-  Screen& screen = editor.screen();
+  Screen& screen = editor.console.screen;
   const LineNumber before = editor.LineCount;
   for (;;) {
     MarkProgress(editor.console);

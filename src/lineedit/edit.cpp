@@ -40,7 +40,7 @@ void ShowEditHint(Editor& editor) {
 
 void ShowEditHelp(Editor& editor) {
   for (std::string_view row : EditHelpRows)
-    PrintText(editor.screen(), row.empty() ? std::string_view(RuleLine) : row,
+    PrintText(editor.console.screen, row.empty() ? std::string_view(RuleLine) : row,
               PrintEnding::EndLine);
 }
 
@@ -48,15 +48,15 @@ void EditLine(Editor& editor) {
   for (;;) {
     IntralineEdit edit;
     edit.OldLength = static_cast<int>(editor.TextBuffer[editor.CurrentLine].size());
-    PrintText(editor.screen(), EditPrefix);
-    PrintText(editor.screen(), EditBar);
+    PrintText(editor.console.screen, EditPrefix);
+    PrintText(editor.console.screen, EditBar);
     // An empty line has nothing to edit: it is stored as it is, without reading a key.
     const EditStep end = edit.OldLength == 0 ? EditStep::SaveLine : RunKeyLoop(editor, edit);
     if (end != EditStep::StartAgain) {
       if (end == EditStep::SaveLine) SaveEditedLine(editor, edit);
       return;
     }
-    PrintText(editor.screen(), "", PrintEnding::EndLine);
+    PrintText(editor.console.screen, "", PrintEnding::EndLine);
     ShowEditHelp(editor);
     ShowCurrentLine(editor);
   }
@@ -66,7 +66,7 @@ Continuation EditCommand(Editor& editor) {
   ShowEditHint(editor);
   ShowCurrentLine(editor);
   EditLine(editor);
-  PrintText(editor.screen(), "", PrintEnding::EndLine);
+  PrintText(editor.console.screen, "", PrintEnding::EndLine);
   ShowCurrentLine(editor);
   ++editor.CurrentLine;
   return Continuation::PromptEntry;

@@ -35,7 +35,7 @@ void Append(Editor& editor, IntralineEdit& edit, std::string_view piece) {
     if (edit.EditedText.size() + piece.size() > MaxTextLength) Fail(ErrorCode::IllegalArgument);
   });
   edit.EditedText += piece;
-  PrintText(editor.screen(), piece);
+  PrintText(editor.console.screen, piece);
 }
 
 char MarkerOf(EditMode mode) {
@@ -52,8 +52,8 @@ char MarkerOf(EditMode mode) {
 // Waits for a key, flickering the state's marker at the cursor; the search character is
 // awaited without one.
 Key EditMarker(Editor& editor, const IntralineEdit& edit) {
-  if (edit.mode == EditMode::AwaitingSearchCharacter) return ReadKey(editor.console);
-  return FlickerUntilKey(editor, Text(1, MarkerOf(edit.mode)));
+  if (edit.Mode == EditMode::AwaitingSearchCharacter) return ReadKey(editor.console);
+  return FlickerUntilKey(editor, Text(1, MarkerOf(edit.Mode)));
 }
 
 void ClearCount(Editor& editor) {
@@ -98,7 +98,7 @@ EditStep BackStep(Editor& editor, IntralineEdit& edit) {
     if (!edit.EditedText.empty()) edit.EditedText.pop_back();
     if (edit.EditPosition > 1) {
       --edit.EditPosition;
-      EraseLastCell(editor.screen());
+      EraseLastCell(editor.console.screen);
     }
   }
   ClearCount(editor);
@@ -107,7 +107,7 @@ EditStep BackStep(Editor& editor, IntralineEdit& edit) {
 
 EditStep Change(Editor& editor, IntralineEdit& edit) {
   const int n = ClampCount(editor, edit);
-  edit.mode = EditMode::Changing;
+  edit.Mode = EditMode::Changing;
   for (int k = 0; k < n; ++k) {
     Append(editor, edit, EditMarker(editor, edit));
     ++edit.EditPosition;
@@ -118,7 +118,7 @@ EditStep Change(Editor& editor, IntralineEdit& edit) {
 EditStep Delete(Editor& editor, IntralineEdit& edit) {
   const int n = ClampCount(editor, edit);
   for (int k = 0; k < n; ++k)
-    PrintText(editor.screen(), DeleteMark);
+    PrintText(editor.console.screen, DeleteMark);
   edit.EditPosition += n;
   return ContinueEdit(editor, edit);
 }
@@ -136,7 +136,7 @@ EditStep FinishByEnter(Editor& editor, IntralineEdit& edit) {
 
 // Insert mode, left by Esc or Enter. Its Backspace works on the new text alone.
 EditStep InsertMode(Editor& editor, IntralineEdit& edit) {
-  edit.mode = EditMode::Inserting;
+  edit.Mode = EditMode::Inserting;
   for (;;) {
     const Key key = EditMarker(editor, edit);
     switch (key[0]) {
@@ -147,7 +147,7 @@ EditStep InsertMode(Editor& editor, IntralineEdit& edit) {
       case code::Backspace:
         if (edit.EditedText.empty()) break;
         edit.EditedText.pop_back();
-        EraseLastCell(editor.screen());
+        EraseLastCell(editor.console.screen);
         break;
       default:
         Append(editor, edit, key);
@@ -172,7 +172,7 @@ EditStep HackAndInsert(Editor& editor, IntralineEdit& edit) {
 // S c: copies up to the n-th c after the cursor and stops on it; without one, copies the rest
 // and stores the line.
 EditStep Search(Editor& editor, IntralineEdit& edit) {
-  edit.mode = EditMode::AwaitingSearchCharacter;
+  edit.Mode = EditMode::AwaitingSearchCharacter;
   const Key wanted = EditMarker(editor, edit);
   const std::string_view old = OldLine(editor);
   std::size_t from = edit.EditPosition;  // the first search skips the character under the cursor
@@ -230,7 +230,7 @@ EditStep CarryOut(Editor& editor, IntralineEdit& edit, const Key& key) {
 
 EditStep RunKeyLoop(Editor& editor, IntralineEdit& edit) {
   for (;;) {
-    edit.mode = EditMode::AwaitingSubcommand;
+    edit.Mode = EditMode::AwaitingSubcommand;
     const EditStep step = CarryOut(editor, edit, FoldKey(EditMarker(editor, edit)));
     if (step != EditStep::NextSubcommand) return step;
   }

@@ -27,7 +27,7 @@ struct IntralineEdit {
   int EditPosition = 1;  // old line's position (from 1) of the next character dealt with;
                          // 1 to OldLength while a subcommand is awaited, OldLength + 1 past it
   int OldLength = 0;     // the old line's length when this edit (or its new start) began
-  EditMode mode = EditMode::AwaitingSubcommand;  // what the next key means
+  EditMode Mode = EditMode::AwaitingSubcommand;  // what the next key means
 };
 
 enum class EditStep {

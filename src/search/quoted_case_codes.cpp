@@ -69,7 +69,7 @@ PictureValue CodeCell(char c) {
 }  // namespace
 
 Continuation ConvertQuotedCase(Editor& editor) {
-  editor.screen().Clear();
+  editor.console.screen.Clear();
   const LineNumber bound = editor.LineCount;
   for (editor.CurrentLine = 1; editor.CurrentLine <= bound; ++editor.CurrentLine)
     ConvertLine(editor);
@@ -77,7 +77,7 @@ Continuation ConvertQuotedCase(Editor& editor) {
 }
 
 Continuation ViewLineCodes(Editor& editor) {
-  Screen& screen = editor.screen();
+  Screen& screen = editor.console.screen;
   screen.Clear();
   const Text& line = editor.TextBuffer[editor.CurrentLine];
   if (line.empty()) return Continuation::HelpEntry;

@@ -28,7 +28,7 @@ constexpr std::string_view Caret = "^";
 constexpr int CaretIndent = 7;  // the columns of NumberPicture before a shown text
 
 void ShowMenu(Editor& editor) {
-  Screen& screen = editor.screen();
+  Screen& screen = editor.console.screen;
   PrintText(screen, RuleLine, PrintEnding::EndLine);
   PrintText(screen, MenuChoices);
   PrintNumber(screen, editor.CurrentLine, PrintEnding::EndLine);
@@ -53,7 +53,7 @@ Continuation ReplaceCommand(Editor& editor) {
 }
 
 void ShowCodeChart(Editor& editor) {
-  Screen& screen = editor.screen();
+  Screen& screen = editor.console.screen;
   screen.Clear();
   for (int code = FirstChartCode; code <= LastCode; ++code)
     PrintFormatted(screen, ChartPicture, {double(code), Text(1, CharOf(code))});
@@ -62,16 +62,16 @@ void ShowCodeChart(Editor& editor) {
 
 Key OfferOccurrence(Editor& editor, std::size_t position, std::string_view question) {
   ShowNumberedLine(editor);
-  TabTo(editor.screen(), static_cast<int>(position) + CaretIndent);
-  PrintText(editor.screen(), Caret, PrintEnding::EndLine);
-  PrintText(editor.screen(), question);
+  TabTo(editor.console.screen, static_cast<int>(position) + CaretIndent);
+  PrintText(editor.console.screen, Caret, PrintEnding::EndLine);
+  PrintText(editor.console.screen, question);
   const Key answer = AskKey(editor);
-  editor.screen().Clear();
+  editor.console.screen.Clear();
   return answer;
 }
 
 Continuation ReplaceCharacterCode(Editor& editor) {
-  Screen& screen = editor.screen();
+  Screen& screen = editor.console.screen;
   ShowCodeChart(editor);
   const int oldCode = ReadNumber(editor.console, OldCodePrompt);
   if (!IsCode(oldCode)) {

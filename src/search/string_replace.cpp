@@ -38,7 +38,7 @@ Continuation ReplaceString(Editor& editor) {
   const Text oldText = AskOldText(editor);
   const Text newText = AskLine(editor, {NewTextPrompt});
   const bool askEachChange = AskQuestion(editor, {StringEachChangeQuestion}) == "Y";
-  editor.screen().Clear();
+  editor.console.screen.Clear();
   const bool newTextPlain = IsPlain(newText);
 
   const LineNumber bound = editor.LineCount;

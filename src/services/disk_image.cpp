@@ -133,7 +133,7 @@ off_t FileSystemOffset(int image) {
 // A copy of a descriptor for the child to take, kept out of the way of those it takes.
 FileDescriptor HandedOn(int fd) {
   FileDescriptor copy(::fcntl(fd, F_DUPFD_CLOEXEC, HandedOnFloor));
-  if (copy.get() < 0) Fail(ErrorCode::DeviceIoError);
+  if (copy.Get() < 0) Fail(ErrorCode::DeviceIoError);
   return copy;
 }
 
@@ -149,8 +149,8 @@ FileDescriptor ConfigurationFile(int image) {
   const std::string text = std::string(Configuration) + "drive " + std::string(ImageDrive) +
                            " file=\"" + OpenFileName(ImageFd) +
                            "\" offset=" + std::to_string(FileSystemOffset(image)) + "\n";
-  if (file.get() < 0 || WriteAll(file.get(), text) != 0) Fail(ErrorCode::DeviceIoError);
-  return HandedOn(file.get());
+  if (file.Get() < 0 || WriteAll(file.Get(), text) != 0) Fail(ErrorCode::DeviceIoError);
+  return HandedOn(file.Get());
 }
 
 struct Pipe {
@@ -162,7 +162,7 @@ Pipe MakePipe() {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) Fail(ErrorCode::DeviceIoError);
   Pipe pipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
-  pipe.write = HandedOn(pipe.write.get());
+  pipe.write = HandedOn(pipe.write.Get());
   return pipe;
 }
 
@@ -176,7 +176,7 @@ struct ToolRun {
 // Reads the child's standard output, up to `limit` bytes, and its standard error until both end;
 // the output is no longer read once the limit is reached.
 void CollectOutput(Pipe& output, Pipe& errors, std::size_t limit, ToolRun& run) {
-  std::array<pollfd, 2> ends{{{output.read.get(), POLLIN, 0}, {errors.read.get(), POLLIN, 0}}};
+  std::array<pollfd, 2> ends{{{output.read.Get(), POLLIN, 0}, {errors.read.Get(), POLLIN, 0}}};
   std::string chunk(ChunkSize, '\0');
   while (ends[0].fd >= 0 || ends[1].fd >= 0) {
     if (::poll(ends.data(), ends.size(), -1) < 0) {
@@ -232,11 +232,11 @@ std::optional<pid_t> StartTool(std::vector<std::string> arguments, const HandedO
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, files.output.write.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, files.errors.write.get(), STDERR_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, files.configuration.get(), ConfigurationFd);
-  posix_spawn_file_actions_adddup2(&actions, files.image.get(), ImageFd);
-  if (files.file.get() >= 0) posix_spawn_file_actions_adddup2(&actions, files.file.get(), FileFd);
+  posix_spawn_file_actions_adddup2(&actions, files.output.write.Get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, files.errors.write.Get(), STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, files.configuration.Get(), ConfigurationFd);
+  posix_spawn_file_actions_adddup2(&actions, files.image.Get(), ImageFd);
+  if (files.file.Get() >= 0) posix_spawn_file_actions_adddup2(&actions, files.file.Get(), FileFd);
   posix_spawn_file_actions_addclosefrom_np(&actions, FileFd + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -354,9 +354,9 @@ std::optional<ImageEntry> EntryOfRow(std::string_view row) {
 
 ImageFault FaultOfImage(const std::filesystem::path& image) {
   const FileDescriptor fd(::open(image.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0) return ImageFault::Unreadable;
+  if (fd.Get() < 0) return ImageFault::Unreadable;
   try {
-    const ToolRun run = RunTool({"mdir", "-a", OnImage("")}, fd.get());
+    const ToolRun run = RunTool({"mdir", "-a", OnImage("")}, fd.Get());
     if (!run.started) return ImageFault::NoTools;
     return run.status == 0 ? ImageFault::None : ImageFault::NotFat;
   } catch (const Failure&) {

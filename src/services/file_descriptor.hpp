@@ -17,7 +17,7 @@ class FileDescriptor {
     fd_ = std::exchange(other.fd_, -1);
     return *this;
   }
-  int get() const { return fd_; }
+  int Get() const { return fd_; }
   int Close() {
     const int result = fd_ >= 0 ? ::close(fd_) : 0;
     fd_ = -1;

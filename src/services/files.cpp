@@ -238,14 +238,14 @@ std::size_t DigestOf(std::string_view bytes) {
 // A disk image, open for reading, and its status.
 FileDescriptor OpenImage(const fs::path& image, struct stat& status) {
   FileDescriptor fd(::open(image.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) Fail(ErrorCode::DiskNotReady);
+  if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0) Fail(ErrorCode::DiskNotReady);
   return fd;
 }
 
 // A file of the editor's own, in memory, that a tool can read by its name.
 FileDescriptor MemoryFile() {
   FileDescriptor fd(::memfd_create("qp-text", MFD_CLOEXEC));
-  if (fd.get() < 0) FailWith(WriteCode, errno);
+  if (fd.Get() < 0) FailWith(WriteCode, errno);
   return fd;
 }
 
@@ -271,7 +271,7 @@ struct FileSystem::Input {
   // Its lines, read at the first look at them: as the file then is.
   TextReader& Lines() {
     if (!lines) {
-      lines.emplace(ReadText(fd.get(), file.status.st_size));
+      lines.emplace(ReadText(fd.Get(), file.status.st_size));
       fd.Close();
     }
     return *lines;
@@ -304,7 +304,7 @@ struct FileSystem::Output {
     if (reached) reached(moment);
   }
   void Flush() {
-    if (const int error = WriteAll(fd.get(), buffer)) FailWith(WriteCode, error);
+    if (const int error = WriteAll(fd.Get(), buffer)) FailWith(WriteCode, error);
     buffer.clear();
   }
   // Ends the file and puts it in the target's place; gives the status of the file that then
@@ -313,7 +313,7 @@ struct FileSystem::Output {
     writer.AppendEnd(buffer);
     Flush();
     if (image) fd = FinishImageCopy();
-    if (::fsync(fd.get()) != 0) FailWith(WriteCode, errno);
+    if (::fsync(fd.Get()) != 0) FailWith(WriteCode, errno);
     Reached(SaveMoment::NewFileSynced);
     // A mount point cannot be renamed over, nor can a file of another file system.
     if (!direct && !copyInPlace && ::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -324,7 +324,7 @@ struct FileSystem::Output {
     if (copyInPlace) {
       status = CopyIntoTarget();
     } else {
-      if (::fstat(fd.get(), &status) != 0) FailWith(WriteCode, errno);
+      if (::fstat(fd.Get(), &status) != 0) FailWith(WriteCode, errno);
       SyncDirectory();
     }
     Reached(SaveMoment::Replaced);
@@ -336,15 +336,15 @@ struct FileSystem::Output {
   // as its file, and gives it: it is then the new file that takes the image's place.
   FileDescriptor FinishImageCopy() {
     const FileDescriptor original(::open(target.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-    if (original.get() < 0) FailWith(WriteCode, errno);
-    CopyImage(original.get(), image->copy.get());
+    if (original.Get() < 0) FailWith(WriteCode, errno);
+    CopyImage(original.Get(), image->copy.Get());
     Reached(SaveMoment::ImageCopied);
-    PutIntoImage(image->copy.get(), image->path, fd.get(), image->kept);
+    PutIntoImage(image->copy.Get(), image->path, fd.Get(), image->kept);
     Reached(SaveMoment::FileInImage);
-    const std::optional<ImageEntry> saved = FindInImage(image->copy.get(), image->path);
+    const std::optional<ImageEntry> saved = FindInImage(image->copy.Get(), image->path);
     if (!saved) Fail(ErrorCode::DeviceIoError);
     image->place = PlaceInImage(target, image->path, *saved);
-    image->digest = DigestOf(ReadFromImage(image->copy.get(), image->path, MaxBytesRead + 1));
+    image->digest = DigestOf(ReadFromImage(image->copy.Get(), image->path, MaxBytesRead + 1));
     return std::move(image->copy);
   }
   // The file saved, as it is on disk now that it is saved with this status.
@@ -363,23 +363,23 @@ struct FileSystem::Output {
   // hold the whole text, so a failure keeps it.
   struct stat CopyIntoTarget() {
     FileDescriptor original(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (original.get() < 0) FailWith(WriteCode, errno);
+    if (original.Get() < 0) FailWith(WriteCode, errno);
     holdsOnlyCopy = true;
     std::vector<char> chunk(ChunkSize);
     off_t offset = 0;
     for (;;) {
-      const ssize_t got = ::pread(fd.get(), chunk.data(), chunk.size(), offset);
+      const ssize_t got = ::pread(fd.Get(), chunk.data(), chunk.size(), offset);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) FailWith(WriteCode, errno);
       if (got == 0) break;
       if (const int error =
-              WriteAll(original.get(), {chunk.data(), static_cast<std::size_t>(got)}, offset))
+              WriteAll(original.Get(), {chunk.data(), static_cast<std::size_t>(got)}, offset))
         FailWith(WriteCode, error);
       offset += got;
     }
     struct stat status {};
-    if (::ftruncate(original.get(), offset) != 0 || ::fsync(original.get()) != 0 ||
-        ::fstat(original.get(), &status) != 0 || original.Close() != 0)
+    if (::ftruncate(original.Get(), offset) != 0 || ::fsync(original.Get()) != 0 ||
+        ::fstat(original.Get(), &status) != 0 || original.Close() != 0)
       FailWith(WriteCode, errno);
     holdsOnlyCopy = false;
     return status;
@@ -387,7 +387,7 @@ struct FileSystem::Output {
   void SyncDirectory() const {
     const FileDescriptor directory(::open(
         target.has_parent_path() ? target.parent_path().c_str() : ".", O_RDONLY | O_CLOEXEC));
-    if (directory.get() >= 0) ::fsync(directory.get());
+    if (directory.Get() >= 0) ::fsync(directory.Get());
   }
   void Drop() {
     fd.Close();
@@ -483,9 +483,9 @@ void FileSystem::OpenForInput(std::string_view fileSpec) {
   }
   const fs::path path = PathOf(fileSpec);
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0) FailWith(OpenInputCode, errno);
+  if (fd.Get() < 0) FailWith(OpenInputCode, errno);
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) Fail(ErrorCode::DeviceIoError);
+  if (::fstat(fd.Get(), &status) != 0) Fail(ErrorCode::DeviceIoError);
   if (!S_ISREG(status.st_mode)) Fail(ErrorCode::BadFileName);
 
   auto input = std::make_unique<Input>();
@@ -713,7 +713,7 @@ FileSystem::ImageFile FileSystem::LookInImage(const Place& place) const {
   ImageFile file;
   file.known.inImage = true;
   file.image = OpenImage(place.drive->place, file.known.status);
-  file.entry = FindInImage(file.image.get(), place.name);
+  file.entry = FindInImage(file.image.Get(), place.name);
   file.path = place.name;
   if (file.entry) {
     file.path = std::string(FolderOf(place.name)) + file.entry->name;
@@ -728,7 +728,7 @@ FileSystem::ImageSave FileSystem::SaveInImage(const Place& place) const {
   save.path = file.path;
   if (file.entry) {
     if (file.entry->folder) Fail(ErrorCode::BadFileName);
-    save.kept = AttributesInImage(file.image.get(), file.path);
+    save.kept = AttributesInImage(file.image.Get(), file.path);
     if (save.kept.readOnly) Fail(ErrorCode::WriteProtected);
   }
   return save;
@@ -738,7 +738,7 @@ void FileSystem::OpenInImage(const Place& place) {
   ImageFile file = LookInImage(place);
   if (!file.entry) Fail(ErrorCode::FileNotFound);
   if (file.entry->folder) Fail(ErrorCode::BadFileName);
-  std::string bytes = ReadFromImage(file.image.get(), file.path, MaxBytesRead + 1);
+  std::string bytes = ReadFromImage(file.image.Get(), file.path, MaxBytesRead + 1);
   file.known.digest = DigestOf(bytes);
   const bool more = bytes.size() > MaxBytesRead;
   bytes.resize(std::min(bytes.size(), MaxBytesRead));
@@ -757,7 +757,7 @@ SaveRisk FileSystem::RiskOfSavingInImage(const Place& place) const {
   for (const KnownFile& known : known_) {
     if (!IsSameFile(known, now.known)) continue;
     if (!IsUnchanged(known.status, now.known.status)) {
-      if (!digest) digest = DigestOf(ReadFromImage(now.image.get(), now.path, MaxBytesRead + 1));
+      if (!digest) digest = DigestOf(ReadFromImage(now.image.Get(), now.path, MaxBytesRead + 1));
       if (*digest != known.digest) return SaveRisk::FileChanged;
     }
     if (!known.wholeInText) risk = SaveRisk::FileHoldsMore;
@@ -771,7 +771,7 @@ std::vector<Text> FileSystem::ListedInImage(const Place& place) const {
   struct stat status {};
   const FileDescriptor image = OpenImage(place.drive->place, status);
   std::vector<Text> listed;
-  for (const ImageEntry& entry : ImageFolder(image.get(), "", false))
+  for (const ImageEntry& entry : ImageFolder(image.Get(), "", false))
     if (!entry.folder && MatchesPattern(place.name, Utf8Of(entry.shortName)))
       listed.push_back(entry.shortName);
   return listed;

@@ -20,7 +20,7 @@ TEST(ListProgram, PagesDownTwiceUpOnceAndBackToTheCommands) {
   for (int n = 1; n <= Lines; ++n)
     bytes += "line " + std::to_string(n) + "\r\n";
   drive.Write("HUNDRED.TXT", bytes + "\x1a");
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
   ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
   tmux.Type("HUNDRED.TXT");
   tmux.Press("Enter");

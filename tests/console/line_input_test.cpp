@@ -89,15 +89,15 @@ TEST_F(LineInput, RefusedKeysBeep) {
 }
 
 TEST_F(LineInput, APasteOfAHundredThousandCharactersKeepsTheFirst255) {
-  constexpr int pasted = 100000;
+  constexpr int Pasted = 100000;
   Text paste;
-  for (int n = 0; n < pasted; ++n)
+  for (int n = 0; n < Pasted; ++n)
     paste += CharOf('a' + n % 26);
   keys.Add({paste, "\r"});
   EXPECT_EQ(ReadLine(console, ""), paste.substr(0, 255));
   EXPECT_EQ(ShownRow(console.screen, 4), paste.substr(240, 15));
   // The model counts every refused key; the terminal rings once for all it finds at a showing.
-  EXPECT_EQ(console.screen.TakeSounds().beeps, pasted - 255);
+  EXPECT_EQ(console.screen.TakeSounds().beeps, Pasted - 255);
   EXPECT_EQ(console.screen.TakeSounds().beeps, 0);
 }
 

@@ -25,7 +25,7 @@ TEST_F(Rescue, BreakKeepsANewTextInQpSav) {
   EXPECT_TRUE(Play());
   EXPECT_EQ(driveA.Read("QP.SAV"), "first\r\nsecond\r\n\x1a");
   EXPECT_EQ(RowsFrom(5, 6), (Rows{"[  3] ▌", "*Break*"}));
-  EXPECT_EQ(fs::status(driveA.path() / "QP.SAV").permissions() & fs::perms::all,
+  EXPECT_EQ(fs::status(driveA.Path() / "QP.SAV").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
@@ -49,7 +49,7 @@ TEST_F(Rescue, AFileInTheRootOfADriveIsKeptInThatDrive) {
 TEST_F(Rescue, ATakenNameIsNeverOverwrittenNorFollowed) {
   driveA.Write("LETTER.TXT.SAV", "earlier rescue");
   driveA.Write("victim", "untouched");
-  fs::create_symlink(driveA.path() / "victim", driveA.path() / "LETTER.TXT.SAV.1");
+  fs::create_symlink(driveA.Path() / "victim", driveA.Path() / "LETTER.TXT.SAV.1");
   Hold({"text"});
   editor.FileSpec = "LETTER.TXT";
   keys.Add({"I\r", "more\r", "A\r", Break});
@@ -63,12 +63,12 @@ TEST_F(Rescue, ATextAsLoadedOrSavedNeedsNoKeeping) {
   driveA.Write("SAME.TXT", "one\r\ntwo\r\n");
   keys.Add({"SAME.TXT\r", Break});
   EXPECT_TRUE(Play());
-  EXPECT_FALSE(fs::exists(driveA.path() / "SAME.TXT.SAV"));
+  EXPECT_FALSE(fs::exists(driveA.Path() / "SAME.TXT.SAV"));
 
   test::Session saved{"I\r", "x\r", "S\r", "OUT.TXT\r", Break};
   saved.Hold({"a"});
   EXPECT_TRUE(saved.Play(Continuation::PromptEntry));
-  EXPECT_FALSE(fs::exists(saved.driveA.path() / "OUT.TXT.SAV"));
+  EXPECT_FALSE(fs::exists(saved.driveA.Path() / "OUT.TXT.SAV"));
 }
 
 TEST_F(Rescue, AMergedTextIsKept) {
@@ -82,7 +82,7 @@ TEST_F(Rescue, AMergedTextIsKept) {
 TEST_F(Rescue, AnEmptyTextLeavesNoFile) {
   keys.Add({"X\r", Break});
   EXPECT_TRUE(Play());
-  EXPECT_TRUE(fs::is_empty(driveA.path()));
+  EXPECT_TRUE(fs::is_empty(driveA.Path()));
 }
 
 TEST_F(Rescue, AnUnwritablePlaceGivesWayToTheNextDrive) {
@@ -151,7 +151,7 @@ TEST(RescueOfAChangedText, OnlyAChangedTextIsKept) {
       session.keys.Add({key});
     session.keys.Add({Break});
     EXPECT_TRUE(session.Play());
-    EXPECT_EQ(fs::exists(session.driveA.path() / "FILE.TXT.SAV"), changes);
+    EXPECT_EQ(fs::exists(session.driveA.Path() / "FILE.TXT.SAV"), changes);
     EXPECT_EQ(session.editor.rescues.keptIn.size(), changes ? 1u : 0u);
     EXPECT_EQ(session.driveA.Read("FILE.TXT"), file) << "the file itself is left alone";
   }
@@ -177,7 +177,7 @@ TEST(RescueOfAChangedText, LeavingWithYesKeepsAnUnsavedTextAcrossARestart) {
     for (const std::string& key : keys)
       session.keys.Add({key});
     session.Play();
-    const fs::path rescue = session.driveA.path() / "FILE.TXT.SAV";
+    const fs::path rescue = session.driveA.Path() / "FILE.TXT.SAV";
     EXPECT_EQ(session.editor.rescues.keptIn,
               kept ? std::vector<fs::path>{rescue} : std::vector<fs::path>{});
     if (kept) {
@@ -190,23 +190,23 @@ TEST(RescueOfAChangedText, LeavingWithYesKeepsAnUnsavedTextAcrossARestart) {
 TEST(RescuePlaces, WithNoDriveToTakeItTheTextGoesToTheTemporaryDirectory) {
   TemporaryDirectory temporary;
   Session session;
-  fs::remove_all(session.driveA.path());
-  fs::remove_all(session.driveB.path());
-  const Environment tmpdir("TMPDIR", temporary.path().string());
+  fs::remove_all(session.driveA.Path());
+  fs::remove_all(session.driveB.Path());
+  const Environment tmpdir("TMPDIR", temporary.Path().string());
   session.Hold({"kept"});
   session.editor.FileSpec = "NOTE.TXT";
   session.keys.Add({Break});
   EXPECT_TRUE(session.Play(Continuation::PromptEntry));
   EXPECT_EQ(temporary.Read("NOTE.TXT.SAV"), "kept\r\n\x1a");
   EXPECT_EQ(session.editor.rescues.keptIn,
-            std::vector<fs::path>{temporary.path() / "NOTE.TXT.SAV"});
+            std::vector<fs::path>{temporary.Path() / "NOTE.TXT.SAV"});
 }
 
 TEST(RescuePlaces, WithNoPlaceAtAllTheLossIsNoted) {
   Session session;
-  fs::remove_all(session.driveA.path());
-  fs::remove_all(session.driveB.path());
-  const Environment tmpdir("TMPDIR", (session.driveA.path() / "gone").string());
+  fs::remove_all(session.driveA.Path());
+  fs::remove_all(session.driveB.Path());
+  const Environment tmpdir("TMPDIR", (session.driveA.Path() / "gone").string());
   session.Hold({"lost"});
   session.keys.Add({Break});
   EXPECT_TRUE(session.Play(Continuation::PromptEntry));

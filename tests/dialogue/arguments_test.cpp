@@ -73,9 +73,9 @@ TEST(Arguments, AFileAndTheDrivesFoldersOrImagesRunTheEditor) {
   const test::TemporaryDirectory two;
   const test::TestImage floppy;
   ASSERT_TRUE(floppy.made());
-  const std::string a = one.path().string();
-  const std::string b = two.path().string();
-  const std::string image = floppy.path().string();
+  const std::string a = one.Path().string();
+  const std::string b = two.Path().string();
+  const std::string image = floppy.Path().string();
   const struct {
     std::vector<std::string_view> arguments;
     DriveFolders environment;
@@ -124,8 +124,8 @@ TEST(Arguments, MisusesSayWhatIsWrong) {
   const test::TemporaryDirectory folder;
   folder.Write("FILE", "");
   folder.Write("TEXT", "ECHO OFF\r\n");
-  const std::string file = (folder.path() / "FILE").string();
-  const std::string textFile = (folder.path() / "TEXT").string();
+  const std::string file = (folder.Path() / "FILE").string();
+  const std::string textFile = (folder.Path() / "TEXT").string();
   const std::string usage = ParseArguments(std::vector<std::string_view>{"--help"}).text;
   const struct {
     std::vector<std::string_view> arguments;

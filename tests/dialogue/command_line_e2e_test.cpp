@@ -29,8 +29,8 @@ struct Outcome {
 
 Outcome Invoke(std::vector<std::string> arguments, const std::string& term = "no-such-terminal") {
   test::TemporaryDirectory folder;
-  const std::string output = (folder.path() / "output").string();
-  const std::string errors = (folder.path() / "errors").string();
+  const std::string output = (folder.Path() / "output").string();
+  const std::string errors = (folder.Path() / "errors").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -103,7 +103,7 @@ TEST(CommandLine, ADriveMappedToNoFolderNorImageIsAMisuse) {
 
   test::TemporaryDirectory folder;
   folder.Write("NOTFAT.IMG", std::string(1440 << 10, '\xf6'));
-  const std::string image = (folder.path() / "NOTFAT.IMG").string();
+  const std::string image = (folder.Path() / "NOTFAT.IMG").string();
   const Outcome notFat = Invoke({"-b", image});
   EXPECT_EQ(notFat.status, 2);
   EXPECT_EQ(notFat.output, "");

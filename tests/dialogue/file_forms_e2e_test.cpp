@@ -18,7 +18,7 @@ using namespace test;  // NOLINT: the expected rows read best unqualified
 TEST(ProgramForms, AUnixUtf8FileEditedWithEIsSavedInItsForm) {
   TemporaryDirectory drive;
   drive.Write("U.TXT", "hello world\ncafe cr\xc3\xa8me\n\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97");
-  Tmux tmux({QP_PROGRAM, "U.TXT"}, InDirectory(drive.path()));
+  Tmux tmux({QP_PROGRAM, "U.TXT"}, InDirectory(drive.Path()));
   ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 3"));
 
   tmux.Type("e2");

@@ -15,7 +15,7 @@ using namespace test;  // NOLINT: the expected rows read best unqualified
 
 TEST(HostileInputProgram, APasteOfAHundredThousandCharactersKeepsTheFirst255AtOnce) {
   TemporaryDirectory drive;
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
   ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
   tmux.Press("Enter");
   ASSERT_TRUE(tmux.WaitForText("[  1] ▌"));
@@ -33,7 +33,7 @@ TEST(HostileInputProgram, APasteOfAHundredThousandCharactersKeepsTheFirst255AtOn
   tmux.Press("Enter");
   tmux.Type("PASTE.TXT");
   tmux.Press("Enter");
-  const auto saved = drive.path() / "PASTE.TXT";
+  const auto saved = drive.Path() / "PASTE.TXT";
   ASSERT_TRUE(tmux.WaitFor([&](const Rows&) { return std::filesystem::exists(saved); }, "saved"));
   EXPECT_EQ(drive.Read("PASTE.TXT"), paste.substr(0, 255) + "\r\n\x1a");
 }

@@ -54,7 +54,7 @@ TEST_F(HostileInput, FiftyMegabytesLoadOnlyTheirFirst999Lines) {
     Text block;
     while (block.size() < (1u << 16))
       block += c.line + c.ending;
-    WriteFiftyMegabytes(session.driveA.path() / "HUGE.TXT", block);
+    WriteFiftyMegabytes(session.driveA.Path() / "HUGE.TXT", block);
     EXPECT_FALSE(session.Play());
     EXPECT_EQ(LinesOf(session.editor), std::vector<Text>(MaxLines, c.loaded));
     EXPECT_EQ(session.RowsFrom(1, 7), Join({HelpBox(), StatusAndPrompt(999, 1)}));
@@ -62,8 +62,8 @@ TEST_F(HostileInput, FiftyMegabytesLoadOnlyTheirFirst999Lines) {
 }
 
 TEST_F(HostileInput, WhatIsNotAFileOrNamesNoneIsRefusedAndAskedAgain) {
-  ASSERT_EQ(::mkfifo((driveA.path() / "FIFO").c_str(), 0600), 0);
-  fs::create_directory(driveA.path() / "DIR");
+  ASSERT_EQ(::mkfifo((driveA.Path() / "FIFO").c_str(), 0600), 0);
+  fs::create_directory(driveA.Path() / "DIR");
   keys.Add({"/dev/zero\r", "FIFO\r", "DIR\r", "\x01\x07name\r"});
   EXPECT_FALSE(Play());
   const std::string question = Prefix + "? = Dir or <Enter> to create a NEW file :";
@@ -131,7 +131,7 @@ TEST_F(HostileInput, EveryFileOfTheCorpusLoadsAndEachLineShows) {
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
     Session session{name + "\r"};
-    fs::copy_file(entry.path(), session.driveA.path() / name);
+    fs::copy_file(entry.path(), session.driveA.Path() / name);
     EXPECT_FALSE(session.Play());
     ASSERT_GT(session.editor.LineCount, 0);
     for (int n = 1; n <= session.editor.LineCount; ++n) {

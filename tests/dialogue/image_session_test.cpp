@@ -28,7 +28,7 @@ struct FloppySession : ::testing::Test {
   TemporaryDirectory driveB;
   ScriptedKeys keys;
   Console console{keys};
-  FileSystem files{image.path(), driveB.path()};
+  FileSystem files{image.Path(), driveB.Path()};
   Editor editor{console, files, [](std::string_view) {}};
 
   void SetUp() override {

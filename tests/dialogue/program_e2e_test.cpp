@@ -18,7 +18,7 @@ using namespace test;  // NOLINT: the expected rows read best unqualified
 
 TEST(Program, NewFileAddInsertSaveAndLeave) {
   TemporaryDirectory drive;
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
   ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
 
   tmux.Press("Enter");
@@ -58,7 +58,7 @@ TEST(Program, EditsAFileInsideAFloppyImage) {
   ASSERT_TRUE(floppy.made());
   floppy.Put("AUTOEXEC.BAT", "ECHO OFF\r\n");
   floppy.Put("averylongname.text", "");
-  Tmux tmux({QP_PROGRAM, "-a", floppy.path().string()}, InDirectory(floppy.folder()));
+  Tmux tmux({QP_PROGRAM, "-a", floppy.Path().string()}, InDirectory(floppy.folder()));
   ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
   tmux.Type("?");
   tmux.Press("Enter");
@@ -135,7 +135,7 @@ TEST(Program, OnlyALocaleWithoutTheGlyphsIsToldOnceHowToGetThem) {
 TEST(Program, UnderAsciiTheBarOfPromptsAndLinesStandsApartFromBlocks) {
   TemporaryDirectory drive;
   drive.Write("BLOCKS.TXT", "\xdb\xdc\xdd\xde\xdf\r\n\x1a");  // codes 219 to 223
-  TmuxOptions options = InDirectory(drive.path());
+  TmuxOptions options = InDirectory(drive.Path());
   options.lang = "C";
   Tmux tmux({QP_PROGRAM, "BLOCKS.TXT"}, options);
   ASSERT_TRUE(tmux.WaitForText("Command :"));
@@ -151,13 +151,13 @@ TEST(Program, UnderAsciiTheBarOfPromptsAndLinesStandsApartFromBlocks) {
 TEST(Program, AFileOnTheCommandLineIsOpenedAsIfTyped) {
   TemporaryDirectory drive;
   drive.Write("NOTE.TXT", "one\r\ntwo\r\n");
-  std::filesystem::create_directory(drive.path() / "FOLDER");
+  std::filesystem::create_directory(drive.Path() / "FOLDER");
 
-  Tmux existing({QP_PROGRAM, "note.txt"}, InDirectory(drive.path()));
+  Tmux existing({QP_PROGRAM, "note.txt"}, InDirectory(drive.Path()));
   EXPECT_TRUE(existing.WaitForText("Lines are numbered 1 to 2"));
   EXPECT_TRUE(LeaveProgram(existing));
 
-  Tmux folder({QP_PROGRAM, "FOLDER"}, InDirectory(drive.path()));
+  Tmux folder({QP_PROGRAM, "FOLDER"}, InDirectory(drive.Path()));
   ASSERT_TRUE(folder.WaitForText("*** Bad file name ***"));
   ASSERT_TRUE(folder.WaitFor(
       [](const Rows& rows) {
@@ -172,7 +172,7 @@ TEST(Program, AFileOnTheCommandLineIsOpenedAsIfTyped) {
 // A FILE that does not exist begins a new text of that name, which S then saves.
 TEST(Program, ANewFileOnTheCommandLineBeginsANewText) {
   TemporaryDirectory drive;
-  Tmux tmux({QP_PROGRAM, "NEW.TXT"}, InDirectory(drive.path()));
+  Tmux tmux({QP_PROGRAM, "NEW.TXT"}, InDirectory(drive.Path()));
   ASSERT_TRUE(tmux.WaitFor(
       [](const Rows& rows) { return !rows.empty() && rows[0] == "To create a new file:"; },
       "the new text begun"));
@@ -198,10 +198,10 @@ TEST(Program, TheDrivesCanBeMappedToOtherFolders) {
   TemporaryDirectory other;
   floppyA.Write("ON_A.TXT", "a\r\n");
   floppyB.Write("ON_B.TXT", "b\r\n");
-  TmuxOptions options = InDirectory(start.path());
-  options.environment = {"QP_DRIVE_A=" + floppyA.path().string(),
-                         "QP_DRIVE_B=" + other.path().string()};
-  Tmux tmux({QP_PROGRAM, "-b", floppyB.path().string()}, options);
+  TmuxOptions options = InDirectory(start.Path());
+  options.environment = {"QP_DRIVE_A=" + floppyA.Path().string(),
+                         "QP_DRIVE_B=" + other.Path().string()};
+  Tmux tmux({QP_PROGRAM, "-b", floppyB.Path().string()}, options);
   for (const char* drive : {"A", "B"}) {
     ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
     tmux.Type("?");

@@ -45,7 +45,7 @@ struct RescueEnd : ::testing::Test {
   void SetUp() override {
     tmux = std::make_unique<Tmux>(
         std::vector<std::string>{"sh", "-c", BetweenModeReadings, QP_PROGRAM},
-        test::InDirectory(drive.path()));
+        test::InDirectory(drive.Path()));
     ASSERT_TRUE(tmux->WaitForText(test::FirstQuestion));
     tmux->Press("Enter");
     for (const char* line : {"alpha", "beta", ""}) {
@@ -60,7 +60,7 @@ struct RescueEnd : ::testing::Test {
     const std::string before = drive.Read("modes-before");
     return !before.empty() && before == drive.Read("modes-after");
   }
-  std::string KeptFile() const { return (drive.path() / "QP.SAV").string(); }
+  std::string KeptFile() const { return (drive.Path() / "QP.SAV").string(); }
   bool ShowsWhereTheTextIs() { return tmux->WaitForText("qp: the text is kept in " + KeptFile()); }
 };
 
@@ -102,7 +102,7 @@ TEST(EndOfARun, LeavingWithYesKeepsAChangedTextAndNamesItsFile) {
     SCOPED_TRACE(changed ? "changed" : "as loaded");
     TemporaryDirectory drive;
     drive.Write("NOTE.TXT", "one\r\n");
-    Tmux tmux({QP_PROGRAM}, test::InDirectory(drive.path()));
+    Tmux tmux({QP_PROGRAM}, test::InDirectory(drive.Path()));
     ASSERT_TRUE(tmux.WaitForText(test::FirstQuestion));
     tmux.Type("NOTE.TXT");
     tmux.Press("Enter");
@@ -115,7 +115,7 @@ TEST(EndOfARun, LeavingWithYesKeepsAChangedTextAndNamesItsFile) {
       ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 2"));
     }
     ASSERT_TRUE(test::LeaveProgram(tmux));
-    const std::string kept = (drive.path() / "NOTE.TXT.SAV").string();
+    const std::string kept = (drive.Path() / "NOTE.TXT.SAV").string();
     EXPECT_EQ(std::filesystem::exists(kept), changed);
     const test::Rows screen = tmux.CaptureWithHistory();
     const bool named =
@@ -155,7 +155,7 @@ TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
   for (std::size_t n = 0; n < Lines; ++n)
     file += line + "\r\n";
   drive.Write("LONG.TXT", file);
-  Tmux tmux({QP_PROGRAM}, test::InDirectory(drive.path()));
+  Tmux tmux({QP_PROGRAM}, test::InDirectory(drive.Path()));
   ASSERT_TRUE(tmux.WaitForText(test::FirstQuestion));
   tmux.Type("LONG.TXT");
   tmux.Press("Enter");
@@ -222,11 +222,11 @@ void BreakANewText(Tmux& tmux) {
 TEST(EndOfARun, WithNoPlaceForTheTextTheEndSaysSo) {
   namespace fs = std::filesystem;
   TemporaryDirectory top;
-  fs::permissions(top.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+  fs::permissions(top.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-  const fs::path program = top.path() / "qp";
+  const fs::path program = top.Path() / "qp";
   fs::copy_file(QP_PROGRAM, program);
-  const fs::path locked = top.path() / "locked";
+  const fs::path locked = top.Path() / "locked";
   fs::create_directory(locked);
   std::vector<std::string> command = {program.string()};
   if (::geteuid() == 0) {
@@ -254,11 +254,11 @@ TEST(EndOfARun, WithNoPlaceForTheTextTheEndSaysSo) {
 TEST(EndOfARun, APathNamedAtTheEndCarriesNoControlCharacters) {
   TemporaryDirectory top;
   const std::string name = "a\x1b]0;retitled\x07\x1b[2Jb";
-  const std::filesystem::path folder = top.path() / name;
+  const std::filesystem::path folder = top.Path() / name;
   std::filesystem::create_directory(folder);
   Tmux tmux({QP_PROGRAM}, test::InDirectory(folder));
   ASSERT_TRUE(tmux.WaitForText(test::FirstQuestion));
-  const std::filesystem::path output = top.path() / "output";
+  const std::filesystem::path output = top.Path() / "output";
   tmux.RecordOutput(output);
   BreakANewText(tmux);
   EXPECT_EQ(tmux.ExitStatus(), 0);

@@ -17,7 +17,7 @@ using namespace test;  // NOLINT: the expected rows read best unqualified
 TEST(ProgramEdit, CountDeleteInsertAndEnterRebuildTheLine) {
   TemporaryDirectory drive;
   drive.Write("DEMO.TXT", "first line\r\nabcdefghij\r\nlast\r\n\x1a");
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
   ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
   tmux.Type("DEMO.TXT");
   tmux.Press("Enter");

@@ -46,11 +46,11 @@ class Editor {
   Editor(const std::string& server, const std::string& text) {
     drive_.Write("LIST.TXT", text);
     TmuxOptions options;
-    options.directory = drive_.path().string();
+    options.directory = drive_.Path().string();
     options.environment = {"CUPS_SERVER=" + server};
     tmux_.emplace(std::vector<std::string>{QP_PROGRAM}, options);
   }
-  Tmux& tmux() { return *tmux_; }
+  Tmux& Pane() { return *tmux_; }
 
   // Loads the text and answers the questions of P up to the last Enter, which is left to
   // the caller.
@@ -76,19 +76,19 @@ class PrintService : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "the print scheduler runs its filters as lp: needs root";
-    if (const std::string why = service.Start(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = service_.Start(); !why.empty()) GTEST_SKIP() << why;
   }
-  PrivatePrintService service;
+  PrivatePrintService service_;
 };
 
 TEST_F(PrintService, TheDefaultPrinterReceivesTheListingsBytes) {
   const std::string longLine(100, 'w');
-  Editor editor(service.Socket(), "first line\r\n\r\n" + longLine + "\r\ncaf\x82\r\n\x1a");
+  Editor editor(service_.Socket(), "first line\r\n\r\n" + longLine + "\r\ncaf\x82\r\n\x1a");
   ASSERT_TRUE(editor.AskToPrint("y"));
-  editor.tmux().Press("Enter");
+  editor.Pane().Press("Enter");
   ASSERT_TRUE(
-      WaitForRows(editor.tmux(), Prefix + "Printing index lines 1 to 4 ...", StatusLine(4, 1)));
-  const std::optional<std::string> captured = service.Captured();
+      WaitForRows(editor.Pane(), Prefix + "Printing index lines 1 to 4 ...", StatusLine(4, 1)));
+  const std::optional<std::string> captured = service_.Captured();
   ASSERT_TRUE(captured) << "the job did not finish";
   ASSERT_GT(captured->size(), 47u) << *captured;
   const std::string time = captured->substr(39, 8);
@@ -123,12 +123,12 @@ void PrintTo(const Unready& unready, std::ostream* out) {
 class UnreadyPrinter : public PrintService, public ::testing::WithParamInterface<Unready> {};
 
 TEST_P(UnreadyPrinter, IsReportedAndGetsNoJob) {
-  ASSERT_TRUE(GetParam().makeIt(service));
-  Editor editor(service.Socket(), "a\r\n\x1a");
+  ASSERT_TRUE(GetParam().makeIt(service_));
+  Editor editor(service_.Socket(), "a\r\n\x1a");
   ASSERT_TRUE(editor.AskToPrint("n"));
-  editor.tmux().Press("Enter");
-  EXPECT_TRUE(WaitForRows(editor.tmux(), Report(GetParam().code), Rule()));
-  EXPECT_EQ(service.Captured(), "");
+  editor.Pane().Press("Enter");
+  EXPECT_TRUE(WaitForRows(editor.Pane(), Report(GetParam().code), Rule()));
+  EXPECT_EQ(service_.Captured(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, UnreadyPrinter,
@@ -139,18 +139,18 @@ INSTANTIATE_TEST_SUITE_P(Printers, UnreadyPrinter,
 
 TEST(NoPrintService, IsReportedAndTheEditorGoesOn) {
   TemporaryDirectory nowhere;
-  Editor editor((nowhere.path() / "cups.sock").string(), "a\r\n\x1a");
+  Editor editor((nowhere.Path() / "cups.sock").string(), "a\r\n\x1a");
   ASSERT_TRUE(editor.AskToPrint("y"));
-  editor.tmux().Press("Enter");
-  EXPECT_TRUE(WaitForRows(editor.tmux(), Report(24), Rule()));
-  editor.tmux().Type("k");
-  editor.tmux().Press("Enter");
-  EXPECT_TRUE(editor.tmux().WaitForText("Bytes free space ="));
+  editor.Pane().Press("Enter");
+  EXPECT_TRUE(WaitForRows(editor.Pane(), Report(24), Rule()));
+  editor.Pane().Type("k");
+  editor.Pane().Press("Enter");
+  EXPECT_TRUE(editor.Pane().WaitForText("Bytes free space ="));
 }
 
 TEST(NoPrintService, ASilentServiceIsGivenUpWithinAFewSeconds) {
   TemporaryDirectory folder;
-  const std::string path = (folder.path() / "silent.sock").string();
+  const std::string path = (folder.Path() / "silent.sock").string();
   // It takes connections into its backlog and never reads or answers them.
   const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -160,9 +160,9 @@ TEST(NoPrintService, ASilentServiceIsGivenUpWithinAFewSeconds) {
   ASSERT_EQ(listen(silent, 4), 0);
   Editor editor(path, "a\r\n\x1a");
   ASSERT_TRUE(editor.AskToPrint("y"));
-  editor.tmux().Press("Enter");
+  editor.Pane().Press("Enter");
   // libcups alone would wait a minute; the editor gives up after a few seconds.
-  EXPECT_TRUE(editor.tmux().WaitForText(Report(24), std::chrono::seconds(10)));
+  EXPECT_TRUE(editor.Pane().WaitForText(Report(24), std::chrono::seconds(10)));
   close(silent);
 }
 

@@ -67,7 +67,7 @@ TEST_F(Save, XAtThePromptGivesUp) {
     session.editor.FileSpec = "KEEP.TXT";
     session.Play(Continuation::PromptEntry);
     EXPECT_EQ(session.editor.FileSpec, "KEEP.TXT");
-    EXPECT_FALSE(std::filesystem::exists(session.driveA.path() / "KEEP.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(session.driveA.Path() / "KEEP.TXT"));
     EXPECT_EQ(session.Row(5), StatusLine(1, 0));
   }
 }
@@ -159,15 +159,15 @@ TEST_F(Save, OverAFileChangedOnDiskAsksFirst) {
   };
   const Case cases[] = {
       {"a line appended",
-       [](Session& s) { std::ofstream(s.driveA.path() / "F", std::ios::app) << "theirs\r\n"; }},
+       [](Session& s) { std::ofstream(s.driveA.Path() / "F", std::ios::app) << "theirs\r\n"; }},
       {"replaced by another file",
        [](Session& s) {
          s.driveA.Write("NEW", "theirs\r\n");
-         std::filesystem::rename(s.driveA.path() / "NEW", s.driveA.path() / "F");
+         std::filesystem::rename(s.driveA.Path() / "NEW", s.driveA.Path() / "F");
        }},
       {"saved by a second editor",
        [](Session& s) {
-         FileSystem second(s.driveA.path(), s.driveB.path());
+         FileSystem second(s.driveA.Path(), s.driveB.Path());
          second.OpenForInput("F");
          second.CloseAllFiles();
          second.OpenForOutput("F");
@@ -228,8 +228,8 @@ TEST_F(Save, OverAnotherFileAsksFirst) {
       session.driveA.Write("HELLO.BAS", "10 PRINT\r\n");
       session.driveA.Write("HELLO2.BAS", "20 END\r\n");
       session.driveA.Write("OTHER.BAS", "other\r\n");
-      std::filesystem::create_hard_link(session.driveA.path() / "HELLO.BAS",
-                                        session.driveA.path() / "SECOND.BAS");
+      std::filesystem::create_hard_link(session.driveA.Path() / "HELLO.BAS",
+                                        session.driveA.Path() / "SECOND.BAS");
       Load(session, c.before);
       const std::string before = session.driveA.Read(c.target);
       session.keys.Add({"S\r", c.answer + "\r", answer, "X\r"});
@@ -274,13 +274,13 @@ TEST_F(Save, ASaveCutShortLeavesTheOldFileAsItWas) {
     session.files.WriteTextLine("part");
     c.cut(session);
     EXPECT_EQ(session.driveA.Read("F"), "old\r\n\x1a");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(session.driveA.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(session.driveA.Path()), {}), 1);
   }
 }
 
 TEST_F(Save, AFullDiskIsReportedAndTheOldFileKept) {
-  MountedDisk disk(driveA.path(), "size=64k");
-  if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
+  MountedDisk disk(driveA.Path(), "size=64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
   driveA.Write("BIG.TXT", "old\r\n\x1a");
   for (int n = 0; n < 999; ++n)
     editor.TextBuffer[++editor.LineCount] = Text(200, 'x');
@@ -296,10 +296,10 @@ TEST_F(Save, AFullDiskIsReportedAndTheOldFileKept) {
 // A file with a second name is saved by copying the text into it, which needs room for the text
 // twice over; when that copy fails, the report is followed by the file that holds the text.
 TEST_F(Save, AFailedCopyNamesTheFileThatHoldsTheText) {
-  MountedDisk disk(driveA.path(), "size=64k");
-  if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
+  MountedDisk disk(driveA.Path(), "size=64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
   driveA.Write("F", "old\r\n");
-  std::filesystem::create_hard_link(driveA.path() / "F", driveA.path() / "G");
+  std::filesystem::create_hard_link(driveA.Path() / "F", driveA.Path() / "G");
   for (int n = 0; n < 200; ++n)
     editor.TextBuffer[++editor.LineCount] = Text(200, 'x');
   keys.Add({"S\r", "F\r", "y"});
@@ -307,7 +307,7 @@ TEST_F(Save, AFailedCopyNamesTheFileThatHoldsTheText) {
   EXPECT_EQ(Row(6), Prefix + "*** Error 61 in line 5130  ***");
   const std::string kept = Row(7).substr(Prefix.size() + 26);
   EXPECT_EQ(Row(7), Prefix + "The whole text is kept in " + kept);
-  EXPECT_EQ(std::filesystem::path(kept).parent_path(), driveA.path());
+  EXPECT_EQ(std::filesystem::path(kept).parent_path(), driveA.Path());
   EXPECT_EQ(RowsFrom(8, 13), Join({HelpBox(), {StatusLine(200, 0)}}));
   std::ifstream in(kept, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), SavedBytes(*this));

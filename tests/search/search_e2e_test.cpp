@@ -44,7 +44,7 @@ const std::string ConvertedSineWave =
 TEST(Program, QuotedCapitalsConvertedFromTheReplaceMenuAreSaved) {
   TemporaryDirectory drive;
   drive.Write("SINE.BAS", CorpusFile("basic/sinewave.bas"));
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
   ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
   tmux.Type("SINE.BAS");
   tmux.Press("Enter");

@@ -51,7 +51,7 @@ TEST(Corpus, EveryFileLoadsAndSavesBackInItsForm) {
   for (const fs::path& path : CorpusFiles()) {
     const std::string name = path.filename().string();
     SCOPED_TRACE(name);
-    FileSystem files(path.parent_path(), out.path());
+    FileSystem files(path.parent_path(), out.Path());
     files.OpenForInput(name);
     std::vector<Text> lines;
     while (!files.AtEndOfFile())

@@ -37,12 +37,12 @@ TEST(FaultOfImage, OnlyAFatFileSystemThatMtoolsReadsIsADrive) {
     ImageFault fault;
   };
   const Case cases[] = {
-      {floppy.path(), ImageFault::None},
-      {hardDisk.path(), ImageFault::None},
-      {folder.path() / "empty", ImageFault::NotFat},
-      {folder.path() / "text", ImageFault::NotFat},
-      {folder.path() / "zeros", ImageFault::NotFat},
-      {folder.path() / "missing", ImageFault::Unreadable},
+      {floppy.Path(), ImageFault::None},
+      {hardDisk.Path(), ImageFault::None},
+      {folder.Path() / "empty", ImageFault::NotFat},
+      {folder.Path() / "text", ImageFault::NotFat},
+      {folder.Path() / "zeros", ImageFault::NotFat},
+      {folder.Path() / "missing", ImageFault::Unreadable},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FaultOfImage(c.image), c.fault) << c.image;
@@ -59,7 +59,7 @@ TEST(ImageFolder, ListsEveryEntryWithItsShortAndLongName) {
   image.Put("\xe6\x97\xa5\xe6\x9c\xac.txt", "d");
   image.Put("BIG.DAT", std::string(1 << 20, 'x'));
   image.MakeFolder("DOS");
-  const FileDescriptor fd = Open(image.path());
+  const FileDescriptor fd = Open(image.Path());
   struct Row {
     std::string name;
     Text shortName;
@@ -73,7 +73,7 @@ TEST(ImageFolder, ListsEveryEntryWithItsShortAndLongName) {
       {"BIG.DAT", "BIG.DAT", false},
       {"DOS", "DOS", true},
   };
-  const std::vector<ImageEntry> entries = ImageFolder(fd.get(), "", false);
+  const std::vector<ImageEntry> entries = ImageFolder(fd.Get(), "", false);
   ASSERT_EQ(entries.size(), std::size(rows));
   for (std::size_t n = 0; n < entries.size(); ++n) {
     SCOPED_TRACE(rows[n].name);
@@ -81,10 +81,10 @@ TEST(ImageFolder, ListsEveryEntryWithItsShortAndLongName) {
     EXPECT_EQ(entries[n].shortName, rows[n].shortName);
     EXPECT_EQ(entries[n].folder, rows[n].folder);
   }
-  EXPECT_TRUE(ImageFolder(fd.get(), "DOS", false).empty());
-  EXPECT_EQ(test::FailureCodeOf([&] { ImageFolder(fd.get(), "NODIR", false); }),
+  EXPECT_TRUE(ImageFolder(fd.Get(), "DOS", false).empty());
+  EXPECT_EQ(test::FailureCodeOf([&] { ImageFolder(fd.Get(), "NODIR", false); }),
             ErrorCode::FileNotFound);
-  EXPECT_EQ(test::FailureCodeOf([&] { ImageFolder(fd.get(), "README.TXT", false); }),
+  EXPECT_EQ(test::FailureCodeOf([&] { ImageFolder(fd.Get(), "README.TXT", false); }),
             ErrorCode::FileNotFound);
 }
 
@@ -94,19 +94,19 @@ TEST(FindInImage, TakesTheLongOrTheShortNameInEitherCase) {
   image.Put("averylongname.text", "long");
   image.MakeFolder("DOS");
   image.Put("DOS/CONFIG.SYS", "config");
-  const FileDescriptor fd = Open(image.path());
+  const FileDescriptor fd = Open(image.Path());
   for (const char* path :
        {"averylongname.text", "AVERYLONGNAME.TEXT", "AVERYL~1.TEX", "averyl~1.tex"}) {
-    const std::optional<ImageEntry> entry = FindInImage(fd.get(), path);
+    const std::optional<ImageEntry> entry = FindInImage(fd.Get(), path);
     ASSERT_TRUE(entry) << path;
     EXPECT_EQ(entry->name, "averylongname.text");
   }
-  ASSERT_TRUE(FindInImage(fd.get(), "dos/config.sys"));
-  EXPECT_TRUE(FindInImage(fd.get(), "dos")->folder);
-  EXPECT_FALSE(FindInImage(fd.get(), "DOS/AUTOEXEC.BAT"));
-  EXPECT_EQ(ReadFromImage(fd.get(), "DOS/CONFIG.SYS", 100), "config");
-  EXPECT_EQ(ReadFromImage(fd.get(), "DOS/CONFIG.SYS", 3), "con");
-  EXPECT_EQ(test::FailureCodeOf([&] { ReadFromImage(fd.get(), "DOS/AUTOEXEC.BAT", 100); }),
+  ASSERT_TRUE(FindInImage(fd.Get(), "dos/config.sys"));
+  EXPECT_TRUE(FindInImage(fd.Get(), "dos")->folder);
+  EXPECT_FALSE(FindInImage(fd.Get(), "DOS/AUTOEXEC.BAT"));
+  EXPECT_EQ(ReadFromImage(fd.Get(), "DOS/CONFIG.SYS", 100), "config");
+  EXPECT_EQ(ReadFromImage(fd.Get(), "DOS/CONFIG.SYS", 3), "con");
+  EXPECT_EQ(test::FailureCodeOf([&] { ReadFromImage(fd.Get(), "DOS/AUTOEXEC.BAT", 100); }),
             ErrorCode::FileNotFound);
 }
 
@@ -121,24 +121,24 @@ TEST(PutIntoImage, WritesTheFileIntoACopyOfTheImage) {
   const test::TemporaryDirectory folder;
   folder.Write("copy.img", "");
   folder.Write("text", "new\r\n\x1a");
-  const FileDescriptor original = Open(image.path());
-  const FileDescriptor copy = Open(folder.path() / "copy.img", O_RDWR);
-  const FileDescriptor text = Open(folder.path() / "text");
-  CopyImage(original.get(), copy.get());
+  const FileDescriptor original = Open(image.Path());
+  const FileDescriptor copy = Open(folder.Path() / "copy.img", O_RDWR);
+  const FileDescriptor text = Open(folder.Path() / "text");
+  CopyImage(original.Get(), copy.Get());
   EXPECT_TRUE(folder.Read("copy.img") == before);
-  PutIntoImage(copy.get(), "averylongname.text", text.get(), {false, true, true});
+  PutIntoImage(copy.Get(), "averylongname.text", text.Get(), {false, true, true});
   EXPECT_TRUE(image.Bytes() == before);
 
-  std::filesystem::copy_file(folder.path() / "copy.img", image.path(),
+  std::filesystem::copy_file(folder.Path() / "copy.img", image.Path(),
                              std::filesystem::copy_options::overwrite_existing);
   EXPECT_EQ(image.Get("averylongname.text"), "new\r\n\x1a");
   EXPECT_TRUE(image.IsClean());
-  const FileDescriptor saved = Open(image.path());
-  const ImageAttributes attributes = AttributesInImage(saved.get(), "averylongname.text");
+  const FileDescriptor saved = Open(image.Path());
+  const ImageAttributes attributes = AttributesInImage(saved.Get(), "averylongname.text");
   EXPECT_FALSE(attributes.readOnly);
   EXPECT_TRUE(attributes.hidden);
   EXPECT_TRUE(attributes.system);
-  EXPECT_EQ(FindInImage(saved.get(), "AVERYL~1.TEX")->name, "averylongname.text");
+  EXPECT_EQ(FindInImage(saved.Get(), "AVERYL~1.TEX")->name, "averylongname.text");
 }
 
 }  // namespace

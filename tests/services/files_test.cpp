@@ -29,7 +29,7 @@ using test::TemporaryDirectory;
 struct Files : ::testing::Test {
   TemporaryDirectory driveA;
   TemporaryDirectory driveB;
-  FileSystem files{driveA.path(), driveB.path()};
+  FileSystem files{driveA.Path(), driveB.Path()};
 
   std::vector<Text> ReadAll(const std::string& fileSpec) {
     files.OpenForInput(fileSpec);
@@ -166,19 +166,19 @@ TEST_F(Files, AFileClosedBeforeItsEndHoldsMore) {
 }
 
 TEST_F(Files, EveryNameOfTheFileReachesWhatWasReadOfIt) {
-  fs::create_directory(driveA.path() / "sub");
+  fs::create_directory(driveA.Path() / "sub");
   driveA.Write("sub/PART.TXT",
                "ab\r\n\x1a"
                "cd\r\n");
-  fs::create_symlink("sub/PART.TXT", driveA.path() / "link");
-  fs::create_hard_link(driveA.path() / "sub/PART.TXT", driveA.path() / "hard");
+  fs::create_symlink("sub/PART.TXT", driveA.Path() / "link");
+  fs::create_hard_link(driveA.Path() / "sub/PART.TXT", driveA.Path() / "hard");
   ReadAll("sub/PART.TXT");
   const std::string fileSpecs[] = {"sub/part.txt",
                                    "a:sub\\PART.TXT",
                                    "sub/../sub/PART.TXT",
                                    "link",
                                    "hard",
-                                   driveA.path() / "sub/PART.TXT"};
+                                   driveA.Path() / "sub/PART.TXT"};
   for (const std::string& fileSpec : fileSpecs) {
     SCOPED_TRACE(fileSpec);
     EXPECT_EQ(files.RiskOfSaving(fileSpec), SaveRisk::FileHoldsMore);
@@ -193,19 +193,19 @@ TEST_F(Files, AFileChangedOnDiskIsARisk) {
     std::function<void()> change;
     SaveRisk risk;
   };
-  const auto path = driveA.path() / "F";
+  const auto path = driveA.Path() / "F";
   const Case cases[] = {
       {"a line appended", [&] { std::ofstream(path, std::ios::app) << "more\r\n"; },
        SaveRisk::FileChanged},
       {"replaced by another file",
        [&] {
          driveA.Write("NEW", "ab\r\n");
-         fs::rename(driveA.path() / "NEW", path);
+         fs::rename(driveA.Path() / "NEW", path);
        },
        SaveRisk::FileChanged},
       {"saved by a second editor",
        [&] {
-         FileSystem second(driveA.path(), driveB.path());
+         FileSystem second(driveA.Path(), driveB.Path());
          second.OpenForOutput("F");
          second.WriteTextLine("ab");
          second.CloseAllFiles();
@@ -259,7 +259,7 @@ TEST_F(Files, SavingTwiceReplacesTheFileAndLeavesNothingBehind) {
   Save("TWICE.TXT", {"first"});
   Save("TWICE.TXT", {"second"});
   EXPECT_EQ(driveA.Read("TWICE.TXT"), "second\r\n\x1a");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(driveA.path()), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(driveA.Path()), {}), 1);
 }
 
 // After a drive letter a path stays inside the drive, as on the PC; without one it is a path as
@@ -269,8 +269,8 @@ TEST_F(Files, PathsInDrives) {
     std::string fileSpec;
     std::optional<fs::path> path;  // none: refused as a bad file name
   };
-  const fs::path a = driveA.path();
-  const fs::path b = driveB.path();
+  const fs::path a = driveA.Path();
+  const fs::path b = driveB.Path();
   const Case cases[] = {
       {"B:\\BFILE.TXT", b / "BFILE.TXT"},
       {"b:/BFILE.TXT", b / "BFILE.TXT"},
@@ -315,7 +315,7 @@ TEST_F(Files, ASaveToADrivesRootStaysInTheDrive) {
 TEST_F(Files, DrivesAndNames) {
   driveA.Write("README.TXT", "on a\r\n");
   driveB.Write("notes.txt", "on b\r\n");
-  std::filesystem::create_directory(driveA.path() / "sub");
+  std::filesystem::create_directory(driveA.Path() / "sub");
   driveA.Write("sub/deep.txt", "deep\r\n");
   EXPECT_EQ(ReadAll("readme.txt"), std::vector<Text>{"on a"});
   EXPECT_EQ(ReadAll("a:README.TXT"), std::vector<Text>{"on a"});
@@ -333,7 +333,7 @@ TEST_F(Files, DrivesAndNames) {
 TEST_F(Files, AShortNameTypedBackReachesItsFile) {
   driveA.Write("averylongname.text", "name\r\n");
   driveA.Write("averylongnose.text", "nose\r\n");
-  fs::create_directory(driveA.path() / "sub");
+  fs::create_directory(driveA.Path() / "sub");
   driveA.Write("sub/anotherlongname.txt", "deep\r\n");
   EXPECT_EQ(ReadAll("averyl~1.tex"), Lines{"name"});
   EXPECT_EQ(ReadAll("AVERYL~2.TEX"), Lines{"nose"});
@@ -348,8 +348,8 @@ TEST_F(Files, AShortNameTypedBackReachesItsFile) {
 }
 
 TEST_F(Files, NamesThatOpenNothing) {
-  std::filesystem::create_directory(driveA.path() / "folder");
-  ASSERT_EQ(::mkfifo((driveA.path() / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(driveA.Path() / "folder");
+  ASSERT_EQ(::mkfifo((driveA.Path() / "pipe").c_str(), 0600), 0);
   driveA.Write("Twin", "1");
   driveA.Write("TWIN", "2");
   struct Case {
@@ -383,67 +383,67 @@ TEST_F(Files, NamesThatOpenNothing) {
 
 TEST_F(Files, SavingKeepsPermissionsAndFollowsLinks) {
   driveA.Write("real.txt", "old");
-  ::chmod((driveA.path() / "real.txt").c_str(), 0640);
-  std::filesystem::create_symlink("real.txt", driveA.path() / "link.txt");
+  ::chmod((driveA.Path() / "real.txt").c_str(), 0640);
+  std::filesystem::create_symlink("real.txt", driveA.Path() / "link.txt");
   Save("link.txt", {"new"});
-  EXPECT_TRUE(std::filesystem::is_symlink(driveA.path() / "link.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(driveA.Path() / "link.txt"));
   EXPECT_EQ(driveA.Read("real.txt"), "new\r\n\x1a");
   struct stat status {};
-  ::stat((driveA.path() / "real.txt").c_str(), &status);
+  ::stat((driveA.Path() / "real.txt").c_str(), &status);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
 TEST_F(Files, SavingKeepsOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
-  constexpr uid_t nobody = 65534;
-  constexpr gid_t nogroup = 65534;
-  const auto path = driveA.path() / "THEIRS.TXT";
+  constexpr uid_t Nobody = 65534;
+  constexpr gid_t NoGroup = 65534;
+  const auto path = driveA.Path() / "THEIRS.TXT";
   driveA.Write("THEIRS.TXT", "old");
-  ASSERT_EQ(::chown(path.c_str(), nobody, nogroup), 0);
+  ASSERT_EQ(::chown(path.c_str(), Nobody, NoGroup), 0);
   ASSERT_EQ(::chmod(path.c_str(), 02664), 0);
   Save("THEIRS.TXT", {"new"});
   struct stat status {};
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
-  EXPECT_EQ(status.st_uid, nobody);
-  EXPECT_EQ(status.st_gid, nogroup);
+  EXPECT_EQ(status.st_uid, Nobody);
+  EXPECT_EQ(status.st_gid, NoGroup);
   EXPECT_EQ(status.st_mode & 07777, 02664u);
   EXPECT_EQ(driveA.Read("THEIRS.TXT"), "new\r\n\x1a");
 }
 
 TEST_F(Files, SavingKeepsHardLinks) {
   driveA.Write("ONE.TXT", "old\r\n");
-  fs::create_hard_link(driveA.path() / "ONE.TXT", driveB.path() / "TWO.TXT");
+  fs::create_hard_link(driveA.Path() / "ONE.TXT", driveB.Path() / "TWO.TXT");
   const auto inode = [](const fs::path& path) {
     struct stat status {};
     ::stat(path.c_str(), &status);
     return status.st_ino;
   };
-  const ino_t before = inode(driveA.path() / "ONE.TXT");
+  const ino_t before = inode(driveA.Path() / "ONE.TXT");
   Save("ONE.TXT", {"new", "and longer"});
   EXPECT_EQ(driveB.Read("TWO.TXT"), "new\r\nand longer\r\n\x1a");
   Save("B:TWO.TXT", {"short"});
   EXPECT_EQ(driveA.Read("ONE.TXT"), "short\r\n\x1a");
-  EXPECT_EQ(inode(driveA.path() / "ONE.TXT"), before);
-  EXPECT_EQ(fs::hard_link_count(driveA.path() / "ONE.TXT"), 2u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(driveA.path()), {}), 1) << "nothing left behind";
+  EXPECT_EQ(inode(driveA.Path() / "ONE.TXT"), before);
+  EXPECT_EQ(fs::hard_link_count(driveA.Path() / "ONE.TXT"), 2u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(driveA.Path()), {}), 1) << "nothing left behind";
 }
 
 TEST_F(Files, SavingABindMountedFileWritesIntoIt) {
   driveA.Write("MOUNTED.TXT", "old\r\n");
   driveB.Write("SOURCE.TXT", "old\r\n");
-  const auto target = driveA.path() / "MOUNTED.TXT";
-  if (::mount((driveB.path() / "SOURCE.TXT").c_str(), target.c_str(), nullptr, MS_BIND, nullptr) !=
+  const auto target = driveA.Path() / "MOUNTED.TXT";
+  if (::mount((driveB.Path() / "SOURCE.TXT").c_str(), target.c_str(), nullptr, MS_BIND, nullptr) !=
       0)
     GTEST_SKIP() << "mounting needs root";
   Save("MOUNTED.TXT", {"new"});
   EXPECT_EQ(driveB.Read("SOURCE.TXT"), "new\r\n\x1a");
-  EXPECT_EQ(std::distance(fs::directory_iterator(driveA.path()), {}), 1) << "nothing left behind";
+  EXPECT_EQ(std::distance(fs::directory_iterator(driveA.Path()), {}), 1) << "nothing left behind";
   ::umount(target.c_str());
 }
 
 TEST_F(Files, FullDiskLeavesTheOldFileAsItWas) {
-  MountedDisk disk(driveA.path(), "size=64k");
-  if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
+  MountedDisk disk(driveA.Path(), "size=64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
   driveA.Write("KEEP.TXT", "precious\r\n\x1a");
   files.OpenForOutput("KEEP.TXT");
   const ErrorCode code = FailureCodeOf([&] {
@@ -454,16 +454,16 @@ TEST_F(Files, FullDiskLeavesTheOldFileAsItWas) {
   EXPECT_EQ(code, ErrorCode::DiskFull);
   files.CloseAllFiles();
   EXPECT_EQ(driveA.Read("KEEP.TXT"), "precious\r\n\x1a");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(driveA.path()), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(driveA.Path()), {}), 1);
 }
 
 // Copying into a file with other names needs room for the text twice over; when the copy fails,
 // the new file holds the whole text and stays, and the user is told where it is.
 TEST_F(Files, AFailedCopyKeepsTheNewFile) {
-  MountedDisk disk(driveA.path(), "size=64k");
-  if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
+  MountedDisk disk(driveA.Path(), "size=64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
   driveA.Write("ONE.TXT", "old\r\n");
-  fs::create_hard_link(driveA.path() / "ONE.TXT", driveA.path() / "TWO.TXT");
+  fs::create_hard_link(driveA.Path() / "ONE.TXT", driveA.Path() / "TWO.TXT");
   const Lines text(200, Text(200, 't'));
   files.OpenForOutput("ONE.TXT");
   for (const Text& line : text)
@@ -473,13 +473,13 @@ TEST_F(Files, AFailedCopyKeepsTheNewFile) {
   ASSERT_TRUE(copy);
   EXPECT_EQ(files.TakeCopyLeftBehind(), std::nullopt) << "taken once";
   const fs::path kept = *copy;
-  EXPECT_EQ(kept.parent_path(), driveA.path());
+  EXPECT_EQ(kept.parent_path(), driveA.Path());
   EXPECT_EQ(ReadAll(*copy), text);
 }
 
 TEST_F(Files, ReadOnlyDiskIsWriteProtected) {
-  MountedDisk disk(driveA.path(), "size=64k");
-  if (!disk.ok()) GTEST_SKIP() << "mounting a read-only disk needs root";
+  MountedDisk disk(driveA.Path(), "size=64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a read-only disk needs root";
   disk.MakeReadOnly();
   EXPECT_EQ(FailureCodeOf([&] { files.OpenForOutput("NEW.TXT"); }), ErrorCode::WriteProtected);
 }
@@ -488,7 +488,7 @@ TEST_F(Files, ListDirectoryShowsSixEntriesToARow) {
   for (const char* name : {"A.TXT", "B", "C.BAS", "D.DOC", "E.X", "F.TXT", "G.TXT", ".hidden",
                            "averylongname.text", "mixed.Case"})
     driveA.Write(name, "");
-  std::filesystem::create_directory(driveA.path() / "DIR");
+  std::filesystem::create_directory(driveA.Path() / "DIR");
   Screen screen;
   files.ListDirectory(screen, "A:*.*");
   EXPECT_EQ(test::ShownRow(screen, 1),

@@ -27,7 +27,7 @@ using Lines = std::vector<Text>;
 struct HostileFiles : ::testing::Test {
   test::TemporaryDirectory driveA;
   test::TemporaryDirectory driveB;
-  FileSystem files{driveA.path(), driveB.path()};
+  FileSystem files{driveA.Path(), driveB.Path()};
 
   Lines ReadRest() {
     Lines lines;
@@ -77,7 +77,7 @@ TEST_F(HostileFiles, BinaryBytesReadAsLinesWithinTheLimits) {
 // Bytes 0 are dropped and make no line, so reading on through them would take as long as the
 // file is big; a file of a terabyte, made in an instant with a hole, would never load.
 TEST_F(HostileFiles, AHugeFileOfBytes0OrWithoutLineEndsIsReadOnlyAtItsStart) {
-  constexpr std::uintmax_t terabyte = std::uintmax_t{1} << 40;
+  constexpr std::uintmax_t Terabyte = std::uintmax_t{1} << 40;
   struct Case {
     std::string name;
     std::string start;  // the bytes before the hole
@@ -91,17 +91,17 @@ TEST_F(HostileFiles, AHugeFileOfBytes0OrWithoutLineEndsIsReadOnlyAtItsStart) {
   for (const Case& c : cases) {
     driveA.Write("HUGE", c.start);
     std::error_code error;
-    fs::resize_file(driveA.path() / "HUGE", terabyte, error);
+    fs::resize_file(driveA.Path() / "HUGE", Terabyte, error);
     if (error) GTEST_SKIP() << "the temporary directory takes no file of a terabyte";
     EXPECT_EQ(ReadAll("HUGE"), c.lines) << c.name;
   }
 }
 
 TEST_F(HostileFiles, DevicesAreRefusedAtOnce) {
-  fs::create_symlink("/dev/zero", driveA.path() / "zero");
-  ASSERT_EQ(::mkfifo((driveA.path() / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", driveA.Path() / "zero");
+  ASSERT_EQ(::mkfifo((driveA.Path() / "fifo").c_str(), 0600), 0);
   // A FIFO with a writer would deliver bytes; it is refused all the same.
-  const int writer = ::open((driveA.path() / "fifo").c_str(), O_RDWR | O_NONBLOCK);
+  const int writer = ::open((driveA.Path() / "fifo").c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   for (const char* fileSpec : {"/dev/zero", "/dev/null", "\\dev\\urandom", "zero", "fifo"}) {
     SCOPED_TRACE(fileSpec);
@@ -114,12 +114,12 @@ TEST_F(HostileFiles, DevicesAreRefusedAtOnce) {
 TEST_F(HostileFiles, AFileThatVanishesOrShrinksIsReadAsFarAsItGoes) {
   driveA.Write("GONE.TXT", "one\r\ntwo\r\n");
   files.OpenForInput("GONE.TXT");
-  fs::remove(driveA.path() / "GONE.TXT");
+  fs::remove(driveA.Path() / "GONE.TXT");
   EXPECT_EQ(ReadRest(), (Lines{"one", "two"})) << "an open file stays readable";
 
   driveA.Write("EMPTIED.TXT", "one\r\ntwo\r\n");
   files.OpenForInput("EMPTIED.TXT");
-  fs::resize_file(driveA.path() / "EMPTIED.TXT", 0);
+  fs::resize_file(driveA.Path() / "EMPTIED.TXT", 0);
   EXPECT_EQ(ReadRest(), Lines{});
 
   Lines original;
@@ -131,7 +131,7 @@ TEST_F(HostileFiles, AFileThatVanishesOrShrinksIsReadAsFarAsItGoes) {
   driveA.Write("CUT.TXT", bytes);
   files.OpenForInput("CUT.TXT");
   const Text first = files.ReadTextLine();
-  fs::resize_file(driveA.path() / "CUT.TXT", 100);
+  fs::resize_file(driveA.Path() / "CUT.TXT", 100);
   Lines lines = ReadRest();
   lines.insert(lines.begin(), first);
   ASSERT_LE(lines.size(), original.size());

@@ -47,7 +47,7 @@ struct ImageDriveTest : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(image.made());
     image.Put("AUTOEXEC.BAT", Autoexec);
-    files = std::make_unique<FileSystem>(image.path(), driveB.path());
+    files = std::make_unique<FileSystem>(image.Path(), driveB.Path());
   }
   Lines ReadAll(const std::string& fileSpec) {
     files->OpenForInput(fileSpec);
@@ -98,7 +98,7 @@ TEST_P(ImageDrive, LoadsAndSavesFilesInTheImage) {
   EXPECT_EQ(image.Get("averylongname.text"), SavedBytes({"new"}));
   EXPECT_TRUE(image.IsClean());
   EXPECT_TRUE(NothingLeftBeside());
-  EXPECT_FALSE(fs::exists(driveB.path() / "AUTOEXEC.BAT"));
+  EXPECT_FALSE(fs::exists(driveB.Path() / "AUTOEXEC.BAT"));
 }
 
 TEST_P(ImageDrive, FoldersInTheImage) {
@@ -163,7 +163,7 @@ TEST_P(ImageDrive, ListsTheShortNamesAsTheyStand) {
   EXPECT_EQ(screen.CursorRow(), 3);
 
   const TestImage empty(GetParam());
-  FileSystem onEmpty(empty.path(), driveB.path());
+  FileSystem onEmpty(empty.Path(), driveB.Path());
   EXPECT_EQ(FailureCodeOf([&] { onEmpty.ListDirectory(screen, "A:*.*"); }),
             ErrorCode::FileNotFound);
 }
@@ -209,7 +209,7 @@ TEST_P(ImageDrive, AReadOnlyImageOrFileIsWriteProtected) {
   ASSERT_EQ(image.Mtools("mattrib", {"+r", "::/LOCKED.TXT"}), 0);
   EXPECT_EQ(FailureCodeOf([&] { files->OpenForOutput("A:LOCKED.TXT"); }),
             ErrorCode::WriteProtected);
-  ASSERT_EQ(::chmod(image.path().c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(image.Path().c_str(), 0444), 0);
   const std::string before = image.Bytes();
   EXPECT_EQ(ReadAll("A:AUTOEXEC.BAT"), (Lines{"ECHO OFF", "PATH C:\\DOS"}));
   Screen screen;
@@ -239,25 +239,25 @@ TEST_F(FloppyDrive, AFullImageStaysAsItWas) {
 // Where no copy of the image can be made, the save fails as full and the image stays as it was.
 TEST_F(FloppyDrive, NoRoomForTheCopyLeavesTheImageAsItWas) {
   const test::TemporaryDirectory small;
-  test::MountedDisk disk(small.path(), "size=2m");
-  if (!disk.ok()) GTEST_SKIP() << "mounting a small disk needs root";
+  test::MountedDisk disk(small.Path(), "size=2m");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
   // A full image: its copy takes room, not holes.
   image.Put("FULL.DAT", std::string(1300 << 10, 'x'));
-  fs::copy_file(image.path(), small.path() / "disk.img");
+  fs::copy_file(image.Path(), small.Path() / "disk.img");
   const std::string before = small.Read("disk.img");
-  FileSystem onSmall(small.path() / "disk.img", driveB.path());
+  FileSystem onSmall(small.Path() / "disk.img", driveB.Path());
   onSmall.OpenForOutput("A:AUTOEXEC.BAT");
   onSmall.WriteTextLine("ECHO ON");
   EXPECT_EQ(FailureCodeOf([&] { onSmall.CloseAllFiles(); }), ErrorCode::DiskFull);
   EXPECT_TRUE(small.Read("disk.img") == before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(small.path()), {}), 1) << "nothing left behind";
+  EXPECT_EQ(std::distance(fs::directory_iterator(small.Path()), {}), 1) << "nothing left behind";
 }
 
 // An image with a second name keeps it: the finished copy is written into the image itself.
 TEST_P(ImageDrive, AnImageWithASecondNameKeepsIt) {
-  fs::create_hard_link(image.path(), driveB.path() / "second.img");
+  fs::create_hard_link(image.Path(), driveB.Path() / "second.img");
   Save("A:AUTOEXEC.BAT", {"linked"});
-  EXPECT_EQ(fs::hard_link_count(image.path()), 2u);
+  EXPECT_EQ(fs::hard_link_count(image.Path()), 2u);
   EXPECT_EQ(image.Get("AUTOEXEC.BAT"), SavedBytes({"linked"}));
   EXPECT_TRUE(image.IsClean());
   EXPECT_TRUE(NothingLeftBeside());
@@ -282,7 +282,7 @@ TEST_P(ImageDrive, ASaveKilledAtAnyMomentLeavesTheOldImageOrTheNew) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      FileSystem saving(image.path(), driveB.path());
+      FileSystem saving(image.Path(), driveB.Path());
       saving.WatchSaves([&](SaveMoment moment) {
         if (moment == c.moment) ::raise(SIGKILL);
       });

@@ -60,18 +60,18 @@ class TestImage {
 
   explicit TestImage(ImageKind kind = ImageKind::Floppy) : kind_(kind) {
     if (kind == ImageKind::Floppy) {
-      made_ = RunTool({"mformat", "-C", "-f", "1440", "-i", path().string(), "::"}) == 0;
+      made_ = RunTool({"mformat", "-C", "-f", "1440", "-i", Path().string(), "::"}) == 0;
       return;
     }
     // sfdisk syncs every disk of the machine as it ends: the partitioned disk is made once.
     static const TestImage blank{PartitionedDisk{}};
     std::error_code error;
-    made_ = blank.made_ && std::filesystem::copy_file(blank.path(), path(), error);
+    made_ = blank.made_ && std::filesystem::copy_file(blank.Path(), Path(), error);
   }
   // Whether the tools made the image.
   bool made() const { return made_; }
-  const std::filesystem::path& folder() const { return folder_.path(); }
-  std::filesystem::path path() const { return folder_.path() / "disk.img"; }
+  const std::filesystem::path& folder() const { return folder_.Path(); }
+  std::filesystem::path Path() const { return folder_.Path() / "disk.img"; }
 
   // Runs one of mtools on the image, at its file system: -i and the image come first.
   int Mtools(const std::string& tool, const std::vector<std::string>& arguments,
@@ -82,24 +82,24 @@ class TestImage {
   }
   void Put(const std::string& pathInImage, std::string_view bytes) const {
     folder_.Write("put", bytes);
-    Mtools("mcopy", {"-D", "o", (folder_.path() / "put").string(), "::/" + pathInImage});
+    Mtools("mcopy", {"-D", "o", (folder_.Path() / "put").string(), "::/" + pathInImage});
   }
   void MakeFolder(const std::string& pathInImage) const { Mtools("mmd", {"::/" + pathInImage}); }
   // The bytes of a file in the image, as mcopy reads them back.
   std::string Get(const std::string& pathInImage) const {
-    Mtools("mcopy", {"::/" + pathInImage, "-"}, (folder_.path() / "got").string());
+    Mtools("mcopy", {"::/" + pathInImage, "-"}, (folder_.Path() / "got").string());
     return folder_.Read("got");
   }
   // What mdir shows of a folder, or a file, of the image.
   std::string Listing(const std::string& pathInImage = "") const {
-    Mtools("mdir", {"::/" + pathInImage}, (folder_.path() / "listing").string());
+    Mtools("mdir", {"::/" + pathInImage}, (folder_.Path() / "listing").string());
     return folder_.Read("listing");
   }
   // Whether fsck.fat finds the file system sound; it reads it from a file of its own.
   bool IsClean() const {
-    std::string fileSystem = (folder_.path() / "disk.img").string();
+    std::string fileSystem = (folder_.Path() / "disk.img").string();
     if (kind_ == ImageKind::HardDisk) {
-      fileSystem = (folder_.path() / "partition.img").string();
+      fileSystem = (folder_.Path() / "partition.img").string();
       CopyPartition(fileSystem);
     }
     return RunTool({"fsck.fat", "-n", fileSystem}) == 0;
@@ -109,12 +109,12 @@ class TestImage {
  private:
   bool Truncated(std::uintmax_t size) const {
     std::error_code error;
-    std::filesystem::resize_file(path(), size, error);
+    std::filesystem::resize_file(Path(), size, error);
     return !error;
   }
   // The partition's bytes into a file of their own, blocks of zeros left as holes.
   void CopyPartition(const std::string& to) const {
-    std::ifstream in(path(), std::ios::binary);
+    std::ifstream in(Path(), std::ios::binary);
     std::ofstream out(to, std::ios::binary | std::ios::trunc);
     in.seekg(static_cast<std::streamoff>(HardDiskOffset));
     std::string block(1 << 16, '\0');
@@ -135,12 +135,12 @@ class TestImage {
     folder_.Write("disk.img", "");
     made_ =
         Truncated(32 << 20) &&
-        RunTool({"sfdisk", "-q", path().string()}, (folder_.path() / "partitions").string()) == 0 &&
+        RunTool({"sfdisk", "-q", Path().string()}, (folder_.Path() / "partitions").string()) == 0 &&
         Mtools("mformat", {"-T", "63488", "-h", "16", "-s", "63", "-H", "2048", "::"}) == 0;
   }
   // The image as the -i option of mtools names it, at its file system.
   std::string AtFileSystem() const {
-    return path().string() +
+    return Path().string() +
            (kind_ == ImageKind::HardDisk ? "@@" + std::to_string(HardDiskOffset) : "");
   }
 

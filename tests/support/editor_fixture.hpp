@@ -36,7 +36,7 @@ struct Session {
   TemporaryDirectory driveB;
   ScriptedKeys keys;
   Console console{keys};
-  FileSystem files{driveA.path(), driveB.path()};
+  FileSystem files{driveA.Path(), driveB.Path()};
   Text printed;  // every byte the printer received, listing after listing
   Editor editor{console, files, [this](std::string_view listing) { printed += listing; }};
 

@@ -20,7 +20,7 @@ class MountedDisk {
   MountedDisk(const MountedDisk&) = delete;
   MountedDisk& operator=(const MountedDisk&) = delete;
 
-  bool ok() const { return mounted_; }
+  bool Mounted() const { return mounted_; }
   void MakeReadOnly() {
     ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr);
   }

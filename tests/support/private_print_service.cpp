@@ -106,7 +106,7 @@ std::string Escaped(const std::string& text) {
 PrivatePrintService::PrivatePrintService() {
   // The filters run as lp and must reach the spool inside.
   std::filesystem::permissions(
-      folder_.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+      folder_.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                           std::filesystem::perms::others_exec);
   WriteConfiguration();
@@ -117,7 +117,7 @@ PrivatePrintService::~PrivatePrintService() {
 }
 
 std::string PrivatePrintService::In(const std::string& name) const {
-  return (folder_.path() / name).string();
+  return (folder_.Path() / name).string();
 }
 
 std::string PrivatePrintService::Socket() const {

@@ -71,7 +71,7 @@ TEST(TerminalInputProgram, BytesThatAreNoCharacterChangeNothing) {
     SCOPED_TRACE(c.name);
     TemporaryDirectory drive;
     drive.Write("TWO.TXT", "one\r\ntwo\r\n\x1a");
-    TmuxOptions options = InDirectory(drive.path());
+    TmuxOptions options = InDirectory(drive.Path());
     options.lang = c.locale;
     Tmux tmux({QP_PROGRAM}, options);
     ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
@@ -122,7 +122,7 @@ TEST(TerminalInputProgram, BytesThatAreNoCharacterChangeNothing) {
 
 TEST(TerminalInputProgram, ACharacterSplitAcrossReadsIsTypedOnce) {
   TemporaryDirectory drive;
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
   ASSERT_TRUE(AddingToANewText(tmux));
   tmux.SendBytes("\xe2\x96");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -139,7 +139,7 @@ TEST(TerminalInputProgram, ACharacterSplitAcrossReadsIsTypedOnce) {
 
 TEST(TerminalInputProgram, APasteOfHalfAMegabyteOfGlyphsFillsTheText) {
   TemporaryDirectory drive;
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
   ASSERT_TRUE(AddingToANewText(tmux));
   // Lines of box drawing and shades: once the text is full, the rest reaches the prompt, where
   // none of them is a command. The help asked for last shows that all has been read.
@@ -183,7 +183,7 @@ TEST(TerminalRefusalProgram, WhatIsNoUsableTerminalIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TemporaryDirectory folder;
-    TmuxOptions options = InDirectory(folder.path());
+    TmuxOptions options = InDirectory(folder.Path());
     options.term = c.term;
     Tmux tmux(c.command, options);
     EXPECT_EQ(tmux.ExitStatus(), 1);
@@ -208,7 +208,7 @@ TEST(TerminalSuspensionProgram, SuspendedAndBroughtBackTheScreenIsAsItWas) {
   for (const bool key : {true, false}) {
     SCOPED_TRACE(key ? "Ctrl-Z" : "SIGTSTP");
     TemporaryDirectory folder;
-    TmuxOptions options = InDirectory(folder.path());
+    TmuxOptions options = InDirectory(folder.Path());
     options.environment = {"PS1=$ "};
     Tmux tmux({"bash", "--norc", "--noprofile", "-i"}, options);
     ASSERT_TRUE(tmux.WaitForText("$"));
@@ -247,7 +247,7 @@ TEST(TerminalSuspensionProgram, SuspendedAndBroughtBackTheScreenIsAsItWas) {
 // terminal was made to show meanwhile.
 TEST(TerminalSuspensionProgram, ContinuedAfterAnOutsideStopTheScreenIsDrawnAgain) {
   TemporaryDirectory drive;
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
   ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
   tmux.Type("ab");
   ASSERT_TRUE(tmux.WaitForText(FirstQuestion + " ab"));
@@ -271,7 +271,7 @@ TEST(TerminalViewProgram, ASmallTerminalFollowsTheCursor) {
   for (int n = 1; n <= 30; ++n)
     text += "line " + std::to_string(n) + " " + std::string(70, 'a' + n % 26) + "\r\n";
   drive.Write("LONGNAME.TXT", text + "\x1a");
-  TmuxOptions options = InDirectory(drive.path());
+  TmuxOptions options = InDirectory(drive.Path());
   options.columns = 60;
   options.rows = 15;
   Tmux tmux({QP_PROGRAM}, options);
@@ -324,7 +324,7 @@ TEST(TerminalViewProgram, ASmallTerminalFollowsTheCursor) {
 TEST(TerminalViewProgram, TheCursorHidesWhileAMarkerFlickers) {
   TemporaryDirectory drive;
   drive.Write("TWO.TXT", "one\r\ntwo\r\n\x1a");
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.path()));
+  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
   ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
   EXPECT_TRUE(tmux.CursorShown());
   tmux.Type("TWO.TXT");
@@ -365,7 +365,7 @@ TEST(TerminalLeavingProgram, WithoutAnAlternateScreenTheLastScreenStaysOnce) {
       for (int n = 1; n <= lines; ++n)
         text += "line " + std::to_string(n) + "\r\n";
       drive.Write("TEXT.TXT", text + "\x1a");
-      TmuxOptions options = InDirectory(drive.path());
+      TmuxOptions options = InDirectory(drive.Path());
       options.term = type;
       // The shell waits after its echo, so that the pane is read before tmux adds its own word.
       Tmux tmux({"sh", "-c", "\"$0\" TEXT.TXT; status=$?; echo PROMPT; read done; exit $status",
@@ -489,7 +489,7 @@ TEST(TerminalOutputProgram, APageDownIsOneWriteThatScrollsTheTerminal) {
   const auto entry = TerminfoEntry::Read(Type, -1);
   ASSERT_NE(entry, nullptr);
 
-  PtyProgram program(drive.path(), Type);
+  PtyProgram program(drive.Path(), Type);
   program.ReadThrough(FirstQuestion);
   program.Send("SIXTY.TXT\r");
   program.ReadThrough("Current line #");
