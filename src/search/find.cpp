@@ -8,12 +8,12 @@ namespace qp {
 namespace {
 
 constexpr std::string_view FindPrompt = "Enter search string to FIND : ";
-constexpr std::string_view PauseQuestion = "X=eXit.    Any key to continue ";
+constexpr std::string_view FindPauseQuestion = "X=eXit.    Any key to continue ";
 constexpr int HitsBeforePause = 5;
 
 // Offers to stop after a screenful of hits; true when the user takes it.
 bool StopAtPause(Editor& editor) {
-  return AskQuestion(editor, {PauseQuestion}) == "X";
+  return AskQuestion(editor, {FindPauseQuestion}) == "X";
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ constexpr std::size_t GroupLength = 20;  // characters shown on one row of cells
 constexpr std::size_t GroupsBeforePause = 4;
 constexpr std::string_view CharacterPicture = " !  ";
 constexpr std::string_view CodePicture = "### ";
-constexpr std::string_view PauseQuestion = "Press any key to continue";
+constexpr std::string_view CodeViewPause = "Press any key to continue";
 
 bool IsCapital(char c) {
   return c >= 'A' && c <= 'Z';
@@ -91,7 +91,7 @@ Continuation ViewLineCodes(Editor& editor) {
     ShowCellRow(screen, line, first, last, CharacterPicture, CharacterCell);
     ShowCellRow(screen, line, first, last, CodePicture, CodeCell);
     if ((group + 1) % GroupsBeforePause == 0 && line.size() > last) {
-      PrintText(screen, PauseQuestion);
+      PrintText(screen, CodeViewPause);
       AskKey(editor);
     }
   }
