@@ -1,11 +1,12 @@
 # Thin layer over CMake: `make run` builds and starts the editor, `make test` runs every test
 # in a plain and in a sanitized build, builds the package and has lintian check it, then runs
 # every fuzz target, `make fuzz` the fuzz targets alone, `make bench` measures the terminal and
-# sets QP beside ed, nano and vim. All install missing Debian packages first. `make install`
-# puts a stripped Release build of the program and its manual page under PREFIX; `make deb`
-# builds the Debian package qp_<version>_<arch>.deb here and fails on any error or warning of
-# lintian. Neither needs what only the tests need. On a machine without make, ./run and ./test
-# install it and the rest first; ./run then builds and starts QP, ./test calls `make test`.
+# sets QP beside ed, nano and vim; `make format` lays the sources out and `make names` checks
+# their names. All install missing Debian packages first. `make install` puts a stripped
+# Release build of the program and its manual page under PREFIX; `make deb` builds the Debian
+# package qp_<version>_<arch>.deb here and fails on any error or warning of lintian. Neither
+# needs what only the tests need. On a machine without make, ./run and ./test install it and
+# the rest first; ./run then builds and starts QP, ./test calls `make test`.
 BUILD        ?= build
 SAN_BUILD    ?= build-san
 FUZZ_BUILD   ?= build-fuzz
@@ -17,7 +18,7 @@ JOBS         ?= $(shell nproc)
 # The project's own builds: the tests, the sanitizer and the fuzz builds stop at any warning.
 STRICT       := -DQP_WARNINGS_AS_ERRORS=ON
 
-.PHONY: all build run test fuzz bench install deb format clean
+.PHONY: all build run test fuzz bench install deb format names clean
 
 all: build
 
@@ -77,7 +78,14 @@ deb:
 	lintian --fail-on error,warning $(DEB_BUILD)/qp_*.deb
 
 format:
+	tools/ensure-packages lint
 	find src tests bench fuzz -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
+
+# The naming rules of .clang-tidy, and no two free functions of src/ or constants with one name.
+names:
+	tools/ensure-packages build test lint
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(STRICT)
+	tools/check-names $(BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(INSTALL_BUILD) qp_*.deb
