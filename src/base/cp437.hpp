@@ -6,7 +6,7 @@
 //   CodeOfUnicode  the code whose glyph is a code point, if any
 //   Utf8Of         a CP437 text as UTF-8, every code as its glyph
 //   Cp437Of        UTF-8 back to CP437, '?' for what has no code
-//   Utf8BytesOf    the UTF-8 form of one code point
+//   Utf8Bytes, Utf8BytesOf  the UTF-8 form of one code point
 //   CodesOfUtf8Text, Utf8TextOfCodes  a file's UTF-8 text and codes, one to one
 //   AsciiStandIn   a plain ASCII look-alike, for terminals that cannot show the glyphs
 //   LocaleIsUtf8, CharacterSetLocale  the locale's character set, and the locale asked for

@@ -6,6 +6,7 @@
 //   DeleteCommand  Dn: line n goes, after a yes/no question
 //   ListCommand    Ln: the key-driven view of the text, from line n
 //   ListHelp       the help box of the view
+//   LinesIncreasedMessage  what Insert and Copy say of the lines that move down
 #pragma once
 
 #include <string_view>

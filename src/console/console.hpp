@@ -1,9 +1,11 @@
 // The console: the screen model and the keyboard behind it.
 //
+//   Console      the screen, the key source and the keys typed for the user
 //   PollKey      the waiting key or an empty key, at once
 //   AwaitKey     shows the screen and sleeps until a key may be waiting
 //   ReadKey      polls until a key is waiting, showing nothing
 //   MarkProgress between the steps of long work: ending signals, and the screen now and then
+//   Forever      a wait without a time limit
 //   MarkerBeat   how long a flickering marker is shown and hidden
 #pragma once
 

@@ -4,6 +4,7 @@
 //   ReadNumber   a whole number; "?Redo from start" and "?Overflow" ask again
 //   ReadField    one answer field, plain or in double quotes
 //   BreakKey     thrown after the break key wrote "*Break*": the program is to end
+//   RedoMessage, OverflowMessage, BreakMessage, AskMark   the texts line input writes itself
 #pragma once
 
 #include <cstdint>

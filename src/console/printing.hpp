@@ -5,6 +5,7 @@
 //   PrintNumber     a number in the NumberForm, after the FitRule
 //   TabTo           blanks up to a column, on the next line when already past it
 //   PrintFormatted  values through a picture of numeric, text and one-character fields
+//   PictureValue    one value for a picture: a number or a text
 //   NumberForm      a sign position, the digits and one trailing blank: " 7 ", "-12 "
 #pragma once
 

@@ -2,12 +2,19 @@
 //
 // This is the whole truth of what the user sees; the terminal renderer only mirrors it.
 // Contents:
+//   IsPlain        whether a text holds only glyphs, none of the codes the table acts on
+//   Screen         the model; an output channel
 //   Put            one character through the character table (beep, tab, line ends, ...)
 //   PutText        a text through the same table, plain runs of characters at once
+//   PutPlainText   a text its caller knows to be plain, at once
+//   LineEnd, ColumnIndex                         the channel's line end and column index
 //   PutGlyph       the glyph of any code, whatever its meaning in the table
+//   SetCell        one cell, the cursor staying where it is
 //   Clear, MoveCursor
-//   Cell, Row, RowCells, CursorRow, CursorColumn, Shape    what is shown
-//   Beep, TwoToneBeep, TakeSounds                sounds waiting to be played
+//   Cell, Row, RowCells, RowOfCells, CursorRow, CursorColumn    what is shown
+//   CursorShape, SetShape, Shape                 the cursor's shape: overwriting or inserting
+//   ScrollCount    rows scrolled out since the screen was made
+//   Sounds, Beep, TwoToneBeep, TakeSounds        sounds waiting to be played
 //   DirtyRows, PendingScroll, MarkShown          what changed since the renderer last looked
 #pragma once
 

@@ -1,6 +1,8 @@
 // The editor's state: one instance for the whole run, reset by a restart.
 //
+//   LineNumber, MaxLines, StagingSlot, TextSlots   line numbers and the slots of the text
 //   EditorState   the text and every value the commands share or keep between uses
+//   Rescues       where the texts kept during the run went
 //   Editor        the state together with the devices it works on
 //   ResetState    every value back to its start value
 //   ResetProgram  closes and forgets every file and resets the state, for a fresh start

@@ -3,12 +3,14 @@
 //
 //   RuleLine, PromptPrefix, EraseBack           the separator, the prompt mark, a backstep
 //   NumberPicture, LinePicture, ContinuationPicture   the numbered display of a line
+//   PieceLength   characters of a line shown on one row
+//   FoldKey       a lower-case letter key as its capital
 //   FlickerUntilKey  waits for a key, a marker flickering at the cursor meanwhile
 //   EraseLastCell    blanks the cell left of the cursor and stays on it
 //   WaitForKey    waits for a key with the flickering marker under the bars
 //   ReadKeyNow    takes a waiting key, if any
 //   AskKey        completes a one-key question: " --> ", the key folded to capitals, echoed
-//   PromptItems   the texts, numbers and columns of a row behind PromptPrefix
+//   PromptItem, PromptItems, Column   the texts, numbers and columns of a row behind PromptPrefix
 //   ShowMessage   PromptPrefix and items, and the line's end
 //   AskQuestion   PromptPrefix and items, completed by AskKey
 //   AskLine, AskNumber, AskField   PromptPrefix and items, then a typed line, number or field

@@ -2,6 +2,7 @@
 //
 //   RunProgram     from the title screen (or another entry) to the end, restarts and
 //                  failures included; the break key and ending signals keep the text
+//   ProgramEnd     how the run ended: by the user or by a signal
 //   PromptEntry    the status line, the command prompt, and the dispatch of a command
 //   CommandsHelp   the help box of the commands
 //   ShowFreeSpace  the K command

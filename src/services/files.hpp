@@ -1,11 +1,13 @@
 // Text files, the directory of a drive, and the mapping of drives onto the file system.
 //
+//   FileSystem, ForUser                         the two drives, in given or default folders
+//   PathOf, IsNewFile                           the file a specification names; a new one
 //   OpenForInput, AtEndOfFile, ReadTextLine     reading a text file line by line
 //   FormOfInput                                 the form the file read holds its text in
 //   OpenForOutput, WriteTextLine, CloseAllFiles writing one, replacing the old file at close
 //   AbandonFiles                                closing every file, replacing nothing
 //   OpenForRescue                               a new file for a text that must be kept now
-//   RiskOfSaving, ReplacesOtherFile             what a save would replace unasked for
+//   SaveRisk, RiskOfSaving, ReplacesOtherFile   what a save would replace unasked for
 //   AdoptFileRead                               the text's own file, which a save may replace
 //   ForgetFiles, TakeCopyLeftBehind             the files read and saved, a copy that failed
 //   ListDirectory                               the names of a drive's files, six to a row

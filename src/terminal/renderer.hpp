@@ -1,7 +1,9 @@
 // What the terminal shows, and the bytes that bring it up to date with the screen model.
 //
+//   Glyphs     the bytes that show each code in a cell
 //   View       the part of the 80x25 console a terminal of some size shows, from its top left;
 //   ViewOf     a smaller terminal's view follows the cursor
+//   CountedSequence  a sequence of the entry with a count, filled in once for each count
 //   Renderer   keeps a copy of the terminal's cells and of where its cursor is
 //     Render   appends to a buffer the fewest bytes it finds that make the terminal show the
 //              model: the terminal's own scrolling where the model scrolled (a scroll region

@@ -2,15 +2,17 @@
 // KeySource, and the screen model mirrored at the terminal's top left (a smaller terminal
 // shows the part around the cursor).
 //
+//   TerminalOptions the terminal's input, output and type
 //   Terminal        takes the terminal's raw mode, drawing glyphs as the locale's character set
-//                   (set by the caller) allows; the destructor leaves.
-//                   Refuses input or output that is no terminal, and a terminal that cannot
-//                   place the cursor or clear the screen
+//                   (set by the caller) allows; the destructor leaves
+//   TerminalError   refuses input or output that is no terminal, a type terminfo does not know
+//                   and a terminal that cannot place the cursor or clear the screen
 //   Poll, AwaitKey  the KeySource: keys in PC form, typed-ahead keys kept in order
 //   ShowProgress    shows the screen during long work, every ShowEvery
 //   Show            brings the terminal up to date with the model in one write; AwaitKey calls it
 //   ShowsGlyphs     false when the locale cannot show the glyphs and ASCII stands in
-//   CloseShowing    leaves full-screen mode with the last screen in view
+//   Close           leaves full-screen mode, restoring the terminal as it was found
+//   CloseShowing    Close, with the last screen in view
 //   UndescribedTypeMessage  what a terminal type without a terminfo entry is refused with
 //
 // The terminal's suspend key (Ctrl-Z) and SIGTSTP suspend the program with the terminal

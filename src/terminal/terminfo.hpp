@@ -2,6 +2,7 @@
 // the terminal part writes, and every key sequence it reads, comes from such an entry and is
 // reached by its terminfo name ("cup", "kcuu1", ...).
 //
+//   TerminfoEntry one entry, read once and asked by name
 //   Read          the entry of a type; nothing when the database does not know the type
 //   Flag, Number  a boolean or numeric capability; false, or -1, when the entry lacks it
 //   KeySequence   what a key sends, as the entry has it; empty when the entry lacks it

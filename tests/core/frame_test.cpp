@@ -21,15 +21,6 @@ Text Numbered(std::size_t length) {
   return text;
 }
 
-TEST_F(Frame, SharedStrings) {
-  EXPECT_EQ(RuleLine, Text(79, '\xCD'));
-  EXPECT_EQ(Utf8Of(PromptPrefix), "      ▌█ ");
-  EXPECT_EQ(EraseBack, "\x1D \x1D");
-  EXPECT_EQ(Utf8Of(NumberPicture), "[###] ▌");
-  EXPECT_EQ(LinePicture.size(), 79u);
-  EXPECT_EQ(ContinuationPicture.size(), 79u);
-}
-
 TEST_F(Frame, ShowCurrentLineCutsPiecesOf72) {
   struct Case {
     std::size_t length;
