@@ -40,29 +40,37 @@ Continuation Help(Editor&) {
   return Continuation::HelpEntry;
 }
 
-struct Command {
-  char letter;
-  CommandHandler handler;
-  bool actsOnALine;  // on a text whose current line is 0, it takes line 1
-};
+// Every command, in the order of the command letters "ACDEFKILPRSX&?".
+constexpr std::array DispatchTable = std::to_array<Command>({
+    {'A', AddCommand, LineNumberUse::Ignored, false},
+    {'C', CopyCommand, LineNumberUse::ActsOnLine, false},
+    {'D', DeleteCommand, LineNumberUse::ActsOnLine, false},
+    {'E', EditCommand, LineNumberUse::ActsOnLine, false},
+    {'F', FindCommand, LineNumberUse::Ignored, false},
+    {'K', ShowFreeSpace, LineNumberUse::Ignored, false},
+    {'I', InsertCommand, LineNumberUse::GoesAfterLine, false},
+    {'L', ListCommand, LineNumberUse::ActsOnLine, false},
+    {'P', PrintCommand, LineNumberUse::Ignored, false},
+    {'R', ReplaceCommand, LineNumberUse::Ignored, false},
+    {'S', SaveCommand, LineNumberUse::Ignored, false},
+    {'X', ExitCommand, LineNumberUse::Ignored, true},
+    {'&', LoadDialogue, LineNumberUse::Ignored, false},
+    {'?', Help, LineNumberUse::Ignored, true},
+});
 
-// The dispatch table, in the order of the command letters "ACDEFKILPRSX&?".
-const std::array<Command, 14> Commands = {{
-    {'A', AddCommand, false},
-    {'C', CopyCommand, true},
-    {'D', DeleteCommand, true},
-    {'E', EditCommand, true},
-    {'F', FindCommand, false},
-    {'K', ShowFreeSpace, false},
-    {'I', InsertCommand, false},
-    {'L', ListCommand, true},
-    {'P', PrintCommand, false},
-    {'R', ReplaceCommand, false},
-    {'S', SaveCommand, false},
-    {'X', ExitCommand, false},
-    {'&', LoadDialogue, false},
-    {'?', Help, false},
-}};
+// The command whose letter the text is, if any.
+const Command* CommandOf(std::string_view letter) {
+  for (const Command& command : DispatchTable)
+    if (letter == std::string_view(&command.letter, 1)) return &command;
+  return nullptr;
+}
+
+// On an empty text a command runs only when the command line is its letter, exactly as typed:
+// any other command line, a lower-case x or an X with a number among them, begins adding.
+bool RunsOnEmptyText(std::string_view commandText) {
+  const Command* command = CommandOf(commandText);
+  return command != nullptr && command->runsOnEmptyText;
+}
 
 void LowerToLineCount(Editor& editor) {
   if (editor.CurrentLine > editor.LineCount) editor.CurrentLine = editor.LineCount;
@@ -74,12 +82,11 @@ void ShowStatusLine(Editor& editor) {
 }
 
 Continuation Dispatch(Editor& editor) {
-  for (const Command& command : Commands) {
-    if (editor.LastKey[0] != command.letter) continue;
-    if (command.actsOnALine && editor.CurrentLine == 0) editor.CurrentLine = 1;
-    return command.handler(editor);
-  }
-  return Continuation::HelpEntry;
+  const Command* command = CommandOf(editor.LastKey);
+  if (command == nullptr) return Continuation::HelpEntry;
+  if (command->lineNumber == LineNumberUse::ActsOnLine && editor.CurrentLine == 0)
+    editor.CurrentLine = 1;
+  return command->handler(editor);
 }
 
 Continuation GoOnAt(Editor& editor, Continuation where) {
@@ -102,6 +109,10 @@ Continuation GoOnAt(Editor& editor, Continuation where) {
 }
 
 }  // namespace
+
+std::span<const Command> Commands() {
+  return DispatchTable;
+}
 
 void CommandsHelp(Editor& editor) {
   for (std::string_view row : CommandsHelpRows)
@@ -132,7 +143,7 @@ Continuation PromptEntry(Editor& editor) {
     // Before adding to an empty text too: no line beyond the text is ever current.
     LowerToLineCount(editor);
 
-    if (editor.LineCount < 1 && command != "X" && command != "?") return AddCommand(editor);
+    if (editor.LineCount < 1 && !RunsOnEmptyText(command)) return AddCommand(editor);
     editor.CommandLetter = editor.LastKey;
     return Dispatch(editor);
   }

@@ -2,7 +2,10 @@
 // error handler, keys in and screen out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dialogue/startup.hpp"
 #include "support/editor_fixture.hpp"
@@ -187,6 +190,51 @@ TEST_F(Program, WithAnEmptyTextOnlyXAndQuestionMarkAreCommands) {
     const bool adding = c.shown == "To create a new file:";
     EXPECT_EQ(session.Row(adding ? 1 : 3), c.shown);
   }
+}
+
+// The letters a text names as commands, each with whether it is shown taking a line number:
+// "A" and "?" in "A,F,?" or "A=Add", "C" with a number in "Cn" or "Cn=Copy n".
+std::vector<std::pair<char, bool>> NamedLetters(const std::vector<std::string>& names) {
+  std::vector<std::pair<char, bool>> letters;
+  for (const std::string& name : names)
+    letters.emplace_back(name[0], name.size() == 2 && name[1] == 'n');
+  std::sort(letters.begin(), letters.end());
+  return letters;
+}
+
+// The names before "=" in the rows of the help box.
+std::vector<std::string> HelpNames(const Rows& rows) {
+  std::vector<std::string> names;
+  for (const std::string& row : rows)
+    for (std::size_t at = row.find('='); at != std::string::npos; at = row.find('=', at + 1))
+      names.push_back(row.substr(row.rfind(' ', at) + 1, at - row.rfind(' ', at) - 1));
+  return names;
+}
+
+// The names between the brackets of the command prompt: "(A,F,? or Cn,Dn)".
+std::vector<std::string> PromptNames(const std::string& row) {
+  std::string list = row.substr(row.find('(') + 1, row.find(')') - row.find('(') - 1);
+  list.replace(list.find(" or "), 4, ",");
+  std::vector<std::string> names;
+  for (std::size_t from = 0; from <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', from), list.size());
+    names.push_back(list.substr(from, comma - from));
+    from = comma + 1;
+  }
+  return names;
+}
+
+// The prompt and the help box are fixed texts, kept apart from the table of commands: they
+// name each command of the table once, with an n for those that take a line, and no other.
+TEST_F(Program, ThePromptAndTheHelpNameEveryCommandOfTheTable) {
+  std::vector<std::pair<char, bool>> table;
+  for (const Command& command : Commands())
+    table.emplace_back(command.letter, command.lineNumber != LineNumberUse::Ignored);
+  std::sort(table.begin(), table.end());
+  HoldNumbered(3);
+  EXPECT_FALSE(Play(Continuation::HelpEntry));
+  EXPECT_EQ(NamedLetters(HelpNames(RowsFrom(2, 4))), table);
+  EXPECT_EQ(NamedLetters(PromptNames(Row(7))), table);
 }
 
 TEST_F(Program, TheNumberAfterTheLetterSetsTheCurrentLine) {
