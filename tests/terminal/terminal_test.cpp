@@ -6,12 +6,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/emulator.hpp"
 #include "terminal/terminfo.hpp"
 
 namespace qp {
@@ -90,6 +92,98 @@ TEST(Terminal, CursorShapesGoWhereTheEntrySetsThem) {
     for (const std::string& bytes : {overwriting, inserting, overwritingAgain, left}) {
       if (shapes) continue;
       EXPECT_FALSE(Holds(bytes, bar) || Holds(bytes, block) || Holds(bytes, reset));
+    }
+  }
+}
+
+// What the terminal sends for its cursor, seen on an emulator: hidden for the beat of a
+// flickering marker where the entry can hide it, shown again at the model's cursor, a bar for
+// inserting and a block for overwriting where the entry sets shapes, as it was when left.
+class TerminalOnEmulator : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TerminalOnEmulator, TheCursorIsHiddenShownAndShapedAsTheEntryAllows) {
+  const auto entry = TerminfoEntry::Read(GetParam(), -1);
+  ASSERT_NE(entry, nullptr);
+  const bool hides = entry->Find("civis") != nullptr;
+  const bool shapes = entry->Find("Ss") != nullptr && entry->Find("Se") != nullptr;
+  Pty pty;
+  test::Emulator emulator(Screen::Rows, Screen::Columns);
+  Terminal terminal(pty.Options(GetParam()));
+  Screen screen;
+  screen.MoveCursor(12, 30);
+  const auto show = [&](bool hideCursor) {
+    terminal.Show(screen, hideCursor);
+    emulator.Feed(pty.Read());
+  };
+  const std::pair<int, int> cursor = {11, 29};
+
+  show(false);
+  EXPECT_TRUE(emulator.CursorVisible());
+  EXPECT_EQ(emulator.Cursor(), cursor);
+  show(true);
+  EXPECT_EQ(emulator.CursorVisible(), !hides);
+  show(false);
+  EXPECT_TRUE(emulator.CursorVisible());
+  EXPECT_EQ(emulator.Cursor(), cursor);
+  const int before = emulator.CursorShape();
+  screen.SetShape(CursorShape::Insert);
+  show(false);
+  EXPECT_EQ(emulator.CursorShape(), shapes ? VTERM_PROP_CURSORSHAPE_BAR_LEFT : before);
+  screen.SetShape(CursorShape::Overwrite);
+  show(true);
+  show(false);
+  EXPECT_EQ(emulator.CursorShape(), shapes ? VTERM_PROP_CURSORSHAPE_BLOCK : before);
+  EXPECT_TRUE(emulator.CursorVisible());
+  screen.SetShape(CursorShape::Insert);
+  show(true);
+  terminal.Close();
+  emulator.Feed(pty.Read());
+  EXPECT_TRUE(emulator.CursorVisible());
+  EXPECT_EQ(emulator.CursorShape(), shapes ? VTERM_PROP_CURSORSHAPE_BLOCK : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, TerminalOnEmulator,
+                         ::testing::Values("xterm-256color", "screen", "tmux-256color", "vt100",
+                                           "vt220"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+// The emulator knows no shapes of the Linux console's own, and ansi can neither hide its
+// cursor nor change it: their bytes are held to their entries. The console shows inserting by
+// its very visible cursor and overwriting by its normal one.
+TEST(Terminal, TheLinuxConsoleAndAnsiGetTheirEntrysCursorSequences) {
+  for (const char* type : {"linux", "ansi"}) {
+    SCOPED_TRACE(type);
+    const auto entry = TerminfoEntry::Read(type, -1);
+    ASSERT_NE(entry, nullptr);
+    const std::string hide = entry->Control("civis");
+    const std::string normal = entry->Control("cnorm");
+    const std::string visible = entry->Control("cvvis");
+    Pty pty;
+    Terminal terminal(pty.Options(type));
+    Screen screen;
+    terminal.Show(screen);
+    pty.Read();
+    terminal.Show(screen, true);
+    const std::string hidden = pty.Read();
+    screen.SetShape(CursorShape::Insert);
+    terminal.Show(screen);
+    const std::string inserting = pty.Read();
+    screen.SetShape(CursorShape::Overwrite);
+    terminal.Show(screen);
+    const std::string overwriting = pty.Read();
+
+    if (std::string(type) == "linux") {
+      EXPECT_TRUE(Holds(hidden, hide));
+      EXPECT_TRUE(Holds(inserting, visible));
+      EXPECT_TRUE(Holds(overwriting, normal));
+    } else {
+      EXPECT_TRUE(hide.empty() && normal.empty() && visible.empty());
+      EXPECT_EQ(inserting, "");
+      EXPECT_EQ(overwriting, "");
     }
   }
 }
