@@ -265,7 +265,7 @@ TEST(EndOfARun, APathNamedAtTheEndCarriesNoControlCharacters) {
   ASSERT_TRUE(tmux.WaitForText("qp: the text is kept in"));
   EXPECT_TRUE(std::filesystem::exists(folder / "QP.SAV"));
 
-  const std::string bytes = top.Read("output");
+  const std::string bytes = test::CommandBytes(top.Read("output"));
   const std::size_t message = bytes.find("qp: the text is kept in ");
   ASSERT_NE(message, std::string::npos);
   const std::string end = bytes.substr(message);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@ namespace qp::test {
 namespace {
 
 constexpr std::chrono::milliseconds PollEvery{20};
+// The pane's title once the command has ended, followed by its exit status.
+constexpr std::string_view EndedTitle = "qp-test-ended ";
 
 // The environment tmux itself runs in: the test's own, less what would tie it to a tmux the
 // tests may be running in, with a UTF-8 locale so that it reads and writes UTF-8.
@@ -88,9 +91,16 @@ Tmux::Tmux(const std::vector<std::string>& command, TmuxOptions options) {
   arguments.insert(arguments.end(), {"env", "TERM=" + options.term, "LANG=" + options.lang,
                                      "LC_ALL=" + options.lang});
   arguments.insert(arguments.end(), options.environment.begin(), options.environment.end());
-  // tmux can mark a pane dead before it learns how its command ended, so the command's own
-  // shell writes its exit status down.
-  arguments.insert(arguments.end(), {"sh", "-c", "\"$@\"; echo $? > " + folder_ + "/status", "sh"});
+  // When the command has ended, its shell makes its exit status the pane's title, behind every
+  // byte the command wrote, and then keeps the pane open, waiting on a pipe no one writes to:
+  // tmux drops what it has not yet read of a pane whose process is gone, so only a title that
+  // shows says that all of the command's output is on the pane.
+  const std::string hold = folder_ + "/hold";
+  if (mkfifo(hold.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  arguments.insert(arguments.end(), {"sh", "-c",
+                                     "\"$@\"; printf '\\033]2;" + std::string(EndedTitle) +
+                                         "%d\\007' $?; : < '" + hold + "'",
+                                     "sh"});
   arguments.insert(arguments.end(), command.begin(), command.end());
   Tool(arguments);
   socketPath_ = Tool({"display-message", "-p", "#{socket_path}"});
@@ -231,15 +241,15 @@ void Tmux::ResetTerminal() {
 std::optional<int> Tmux::ExitStatus(std::chrono::milliseconds patience) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
-    int status = -1;
-    if (std::ifstream(folder_ + "/status") >> status) return status;
+    const std::string title = Tool({"display-message", "-p", "-t", target_, "#{pane_title}"});
+    if (title.starts_with(EndedTitle)) return std::stoi(title.substr(EndedTitle.size()));
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(PollEvery);
   }
 }
 
 int Tmux::CommandPid() const {
-  // The pane runs the shell that notes the exit status; the command is its only child.
+  // The pane runs the shell that shows the exit status; the command is its only child.
   const std::string shell = Tool({"display-message", "-p", "-t", target_, "#{pane_pid}"});
   const int pid = std::stoi(shell);
   int child = 0;
@@ -250,6 +260,10 @@ int Tmux::CommandPid() const {
 
 void Tmux::RecordOutput(const std::filesystem::path& file) {
   Tool({"pipe-pane", "-t", target_, "cat > '" + file.string() + "'"});
+}
+
+std::string CommandBytes(const std::string& recorded) {
+  return recorded.substr(0, recorded.find("\033]2;" + std::string(EndedTitle)));
 }
 
 std::u32string Cells(std::string_view row, int width) {

@@ -11,9 +11,11 @@
 //   ResetTerminal  resets the pane's terminal, which then shows nothing
 //   WaitFor        polls the pane until a condition holds, failing with the screen after a
 //                  deadline, so that a test never hangs
-//   ExitStatus     the command's exit status once it has ended (the pane stays to be read)
+//   ExitStatus     the command's exit status once it has ended and all it wrote is on the pane,
+//                  which stays to be read
 //   CommandPid     the command's process, to send it signals
-//   RecordOutput   every byte the command writes from then on, into a file
+//   RecordOutput   every byte the command writes from then on, into a file; CommandBytes the
+//                  command's own, without the title its shell sets when it ends
 #pragma once
 
 #include <gtest/gtest.h>
@@ -94,6 +96,8 @@ class Tmux {
   std::string target_;
 };
 
+// Of a recording, the bytes the command wrote.
+std::string CommandBytes(const std::string& recorded);
 // The cells of one captured row, one code point each, padded with blanks to `width`.
 std::u32string Cells(std::string_view row, int width = 80);
 // The rows, numbered from 1, for a failure message.

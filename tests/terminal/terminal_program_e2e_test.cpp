@@ -189,9 +189,10 @@ TEST(TerminalRefusalProgram, WhatIsNoUsableTerminalIsRefused) {
     EXPECT_EQ(tmux.ExitStatus(), 1);
     // Besides the reason, only tmux's word that the command has ended.
     Rows written;
-    for (const std::string& row : tmux.CaptureWithHistory())
+    const Rows shown = tmux.CaptureWithHistory();
+    for (const std::string& row : shown)
       if (!row.empty() && !row.starts_with("Pane is dead")) written.push_back(row);
-    EXPECT_EQ(written, Rows{c.reason});
+    EXPECT_EQ(written, Rows{c.reason}) << Dump(shown);
   }
 }
 
