@@ -93,6 +93,8 @@ TEST_F(KeyDecoderTest, EscWaitsForTheRestOfASequence) {
   } cases[] = {
       {"Esc alone, then a key after the pause", {"\x1b"}, {}, {Char(code::Esc)}},
       {"a sequence split across reads", {"\x1b[", "6", "~"}, {ExtendedKey(scan::PgDn)}, {}},
+      // Shift-Up, known to no one: nothing of it is typed.
+      {"parameters, split before the final byte", {"\x1b[1;2", "Ax"}, {Char('x')}, {}},
       {"the start of a sequence that never ends",
        {"\x1b[1"},
        {},
