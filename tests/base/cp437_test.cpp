@@ -1,6 +1,7 @@
 #include "base/cp437.hpp"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <set>
 #include <string>
@@ -52,6 +53,28 @@ TEST(Cp437, GlyphsAreThoseOfThePcScreen) {
   };
   for (auto [code, glyph] : landmarks)
     EXPECT_EQ(UnicodeOf(static_cast<std::uint8_t>(code)), glyph) << "code " << code;
+}
+
+// The C library's own table of code page 437 (iconv), made apart from QP's: the upper half of
+// the chart, where a glyph shifted or mistyped would show as a wrong letter or box piece. The
+// lower half the C library maps to control characters, not to the glyphs of the PC screen.
+TEST(Cp437, TheUpperHalfIsTheCLibrarysCodePage437) {
+  const iconv_t converter = iconv_open("UTF-32LE", "CP437");
+  ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "the C library lacks CP437";
+  for (int code = 128; code < 256; ++code) {
+    char in = CharOf(code);
+    unsigned char out[4] = {};
+    char* from = &in;
+    char* to = reinterpret_cast<char*>(out);
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    ASSERT_EQ(iconv(converter, &from, &inLeft, &to, &outLeft), 0u) << "code " << code;
+    const char32_t expected = out[0] | out[1] << 8 | out[2] << 16 | char32_t{out[3]} << 24;
+    EXPECT_EQ(static_cast<std::uint32_t>(UnicodeOf(static_cast<std::uint8_t>(code))),
+              static_cast<std::uint32_t>(expected))
+        << "code " << code;
+  }
+  iconv_close(converter);
 }
 
 TEST(Cp437, Utf8FormsHaveTheRightLength) {
