@@ -74,6 +74,43 @@ TEST_F(LineInput, EchoShowsTheLineAsEdited) {
   EXPECT_EQ(ShownRow(console.screen, 1), "> there, world");
 }
 
+// What is erased leaves no trace behind the line's new end, on its row or the next, and the
+// cursor stands where the next key edits.
+TEST_F(LineInput, BackspaceAndDelLeaveTheEchoAsTheLineIs) {
+  struct Case {
+    std::vector<ScriptedKeys::Typed> keys;
+    std::vector<std::string> rows;  // rows 1 and 2
+    int column;                     // the cursor's, on row 1
+  };
+  const Text prompt(74, '.');
+  const Case cases[] = {
+      {{"abcdef", "\b"}, {"> abcde", ""}, 8},
+      {{"abcdef", Press(Left), Press(Left), "\b\b"}, {"> abef", ""}, 5},
+      {{"abcdef", Press(Left), Press(Left), Press(Del)}, {"> abcdf", ""}, 7},
+      {{"abcdef", Press(Left), Press(Del), Press(Del), Press(Del)}, {"> abcde", ""}, 8},
+      {{"abcdef", Press(Left), Press(Left), Press(Left), Press(CtrlEnd)}, {"> abc", ""}, 6},
+      {{"abc", Press(Left), Press(Left), Press(Left), "\x7f\x7f", "x"}, {"> x", ""}, 4},
+  };
+  for (const Case& c : cases) {
+    ScriptedKeys script;
+    for (const auto& piece : c.keys)
+      script.Add({piece});
+    Console fresh{script};
+    SCOPED_TRACE(c.rows[0]);
+    EXPECT_THROW(ReadLine(fresh, "> "), KeysExhausted);
+    EXPECT_EQ(ShownRows(fresh.screen, 1, 2), c.rows);
+    EXPECT_EQ(fresh.screen.CursorRow(), 1);
+    EXPECT_EQ(fresh.screen.CursorColumn(), c.column);
+  }
+  // A line that wraps onto the next row closes up across the row's end: its last cells, the
+  // first of row 2 and then the last of row 1, are blanked.
+  keys.Add({"abcdefg", Press(Left), Press(Left), Press(Left), Press(Left), Press(Left), Press(Left),
+            Press(Del), "\b"});
+  EXPECT_THROW(ReadLine(console, prompt), KeysExhausted);
+  EXPECT_EQ(ShownRows(console.screen, 1, 2), (std::vector<std::string>{prompt + "cdefg", ""}));
+  EXPECT_EQ(console.screen.CursorColumn(), 75);
+}
+
 TEST_F(LineInput, EscBlanksTheEchoAndStartsAgainWhereTypingBegan) {
   keys.Add({"abcdef\x1bxy\r"});
   EXPECT_EQ(ReadLine(console, "name: "), "xy");
