@@ -54,6 +54,17 @@ TEST(ShortNames, PastNineTheNameGivesRoomToTheNumber) {
   EXPECT_EQ(shortNames[11], "AVERY~12.TEX");
 }
 
+// A name of eight characters and an extension of three is listed whole, as it is; one character
+// more, in either part, and it gets a short name of its own.
+TEST(ShortNames, EightAndThreeCharactersAreListedWhole) {
+  const std::vector<std::string> names = {"ABCDEFGH.TXT", "ABCDEFGH", "ABCDEFGHI.TXT",
+                                          "ABCDEFGH.TEXT"};
+  EXPECT_EQ(ShortNames(names),
+            (std::vector<Text>{"ABCDEFGH.TXT", "ABCDEFGH", "ABCDEF~1.TXT", "ABCDEF~1.TEX"}));
+  EXPECT_EQ(DirectoryEntry("ABCDEFGH.TXT"), "ABCDEFGH.TXT");
+  EXPECT_EQ(DirectoryEntry("ABCDEFGH"), "ABCDEFGH    ");
+}
+
 TEST(DirectoryEntry, PadsTheNameAndTheExtension) {
   EXPECT_EQ(DirectoryEntry("AVERYL~1.TEX"), "AVERYL~1.TEX");
   EXPECT_EQ(DirectoryEntry("MIXED~1.CAS"), "MIXED~1 .CAS");
