@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/expected_rows.hpp"
-#include "support/temporary_directory.hpp"
-#include "support/tmux.hpp"
+#include "support/program_run.hpp"
 
 namespace qp {
 namespace {
@@ -14,40 +14,45 @@ using namespace test;  // NOLINT: the expected rows read best unqualified
 
 constexpr int Lines = 100;
 
-TEST(ListProgram, PagesDownTwiceUpOnceAndBackToTheCommands) {
-  TemporaryDirectory drive;
+std::string HundredLines() {
   std::string bytes;
   for (int n = 1; n <= Lines; ++n)
     bytes += "line " + std::to_string(n) + "\r\n";
-  drive.Write("HUNDRED.TXT", bytes + "\x1a");
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
-  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
-  tmux.Type("HUNDRED.TXT");
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText(StatusLine(Lines, 1)));
-
-  tmux.Type("L");
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("LIST: Arrw keys"));
-  tmux.Press("PgDn");
-  ASSERT_TRUE(tmux.WaitForText(NumberedRow(21)));
-  tmux.Press("PgDn");
-  ASSERT_TRUE(tmux.WaitForText(NumberedRow(41)));
-  tmux.Press("PgUp");
-  ASSERT_TRUE(
-      tmux.WaitFor([](const Rows& rows) { return rows.size() > 22 && rows[22] == NumberedRow(21); },
-                   "the page upward ending on line 21"));
-  tmux.Type("/");
-  ASSERT_TRUE(tmux.WaitForText(StatusLine(Lines, 21)));
-
-  Rows expected = {NumberedRow(40), NumberedRow(41)};
-  for (int line = 40; line >= 21; --line)
-    expected.push_back(NumberedRow(line));
-  expected.push_back(StatusLine(Lines, 21));
-  expected.push_back(CommandPrompt());
-  expected.push_back("");  // the row below the text area stays blank
-  EXPECT_EQ(tmux.Capture(), expected) << Dump(tmux.Capture());
+  return bytes + "\x1a";
 }
+
+// What the screen shows after paging down twice, up once, and leaving the view with "/".
+Rows BackAtTheCommands() {
+  Rows rows = {NumberedRow(40), NumberedRow(41)};
+  for (int line = 40; line >= 21; --line)
+    rows.push_back(NumberedRow(line));
+  rows.push_back(StatusLine(Lines, 21));
+  rows.push_back(CommandPrompt());
+  rows.push_back("");  // the row below the text area stays blank
+  return rows;
+}
+
+const std::vector<Flow> ListFlows = {
+    {"PagesDownTwiceUpOnceAndBackToTheCommands",
+     StartWay::TypingFile,
+     {{"HUNDRED.TXT", HundredLines()}},
+     "HUNDRED.TXT",
+     {WaitsFor(StatusLine(Lines, 1)), Types("L"), Presses("Enter"), WaitsFor("LIST: Arrw keys"),
+      Presses("PgDn"), WaitsFor(NumberedRow(21)), Presses("PgDn"), WaitsFor(NumberedRow(41)),
+      Presses("PgUp"),
+      // The page upward ends on line 21.
+      WaitsForRowsFrom(23, {NumberedRow(21)}), Types("/"), WaitsFor(StatusLine(Lines, 21)),
+      WaitsForScreen(BackAtTheCommands())},
+     {}},
+};
+
+class ListFlow : public ::testing::TestWithParam<Flow> {};
+
+TEST_P(ListFlow, PlaysInARealTerminal) {
+  RunFlow(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ListFlow, ::testing::ValuesIn(ListFlows), FlowName);
 
 }  // namespace
 }  // namespace qp

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "support/expected_rows.hpp"
-#include "support/temporary_directory.hpp"
-#include "support/tmux.hpp"
+#include "support/program_run.hpp"
 
 namespace qp {
 namespace {
@@ -14,11 +13,9 @@ namespace {
 using namespace test;  // NOLINT: the expected rows read best unqualified
 
 TEST(HostileInputProgram, APasteOfAHundredThousandCharactersKeepsTheFirst255AtOnce) {
-  TemporaryDirectory drive;
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
-  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("[  1] ▌"));
+  ProgramRun run;
+  ASSERT_TRUE(run.StartNewText());
+  Tmux& tmux = *run.tmux;
 
   std::string paste;
   for (int n = 0; n < 100000; ++n)
@@ -33,9 +30,9 @@ TEST(HostileInputProgram, APasteOfAHundredThousandCharactersKeepsTheFirst255AtOn
   tmux.Press("Enter");
   tmux.Type("PASTE.TXT");
   tmux.Press("Enter");
-  const auto saved = drive.Path() / "PASTE.TXT";
+  const auto saved = run.drive.Path() / "PASTE.TXT";
   ASSERT_TRUE(tmux.WaitFor([&](const Rows&) { return std::filesystem::exists(saved); }, "saved"));
-  EXPECT_EQ(drive.Read("PASTE.TXT"), paste.substr(0, 255) + "\r\n\x1a");
+  EXPECT_EQ(run.drive.Read("PASTE.TXT"), paste.substr(0, 255) + "\r\n\x1a");
 }
 
 }  // namespace

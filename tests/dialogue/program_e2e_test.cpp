@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/disk_images.hpp"
 #include "support/expected_rows.hpp"
 #include "support/leave_program.hpp"
+#include "support/program_run.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/tmux.hpp"
 
@@ -16,41 +18,40 @@ namespace {
 
 using namespace test;  // NOLINT: the expected rows read best unqualified
 
-TEST(Program, NewFileAddInsertSaveAndLeave) {
-  TemporaryDirectory drive;
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
-  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+// Dialogues that start the program each way a user does and end in a file saved.
+const std::vector<Flow> ProgramFlows = {
+    {"NewFileAddInsertSaveAndLeave",
+     StartWay::NewText,
+     {},
+     "",
+     {Types("first line"), Presses("Enter"), Types("second line"), Presses("Enter"),
+      Types("third line"), Presses("Enter"), Presses("Enter"), WaitsFor("Command :"), Types("i1"),
+      Presses("Enter"), Types("inserted"), Presses("Enter"), WaitsFor("Lines are numbered 1 to 4"),
+      Types("s"), Presses("Enter"), Types("LETTER.TXT"), Presses("Enter"), Leaves(),
+      // The last screen stays after the end.
+      WaitsForRows({Prefix + "(A,F,K,P,R,S,X,&,? or Cn,Dn,En,In,Ln)  Command : x",
+                    Prefix + "EXIT...Was text file saved (Y/N)? --> Y",
+                    Prefix + "Run again (Y/N)? --> N"})},
+     {{"LETTER.TXT", "first line\r\ninserted\r\nsecond line\r\nthird line\r\n\x1a"}}},
+    // A FILE that does not exist begins a new text of that name, which S then saves.
+    {"ANewFileOnTheCommandLineBeginsANewText",
+     StartWay::NamingFile,
+     {},
+     "NEW.TXT",
+     {WaitsForRowsFrom(1, {"To create a new file:"}), WaitsFor(LineRow(1, "")), Types("hello"),
+      Presses("Enter"), Presses("Enter"), WaitsFor("Command :"), Types("s"), Presses("Enter"),
+      WaitsFor("Current filespec is: NEW.TXT"), Presses("Enter"),
+      WaitsFor("Lines are numbered 1 to 1"), Leaves()},
+     {{"NEW.TXT", "hello\r\n\x1a"}}},
+};
 
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("[  1] ▌"));
-  for (const char* line : {"first line", "second line", "third line", ""}) {
-    tmux.Type(line);
-    tmux.Press("Enter");
-  }
-  ASSERT_TRUE(tmux.WaitForText("Command :"));
-  tmux.Type("i1");
-  tmux.Press("Enter");
-  tmux.Type("inserted");
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 4"));
-  tmux.Type("s");
-  tmux.Press("Enter");
-  tmux.Type("LETTER.TXT");
-  tmux.Press("Enter");
-  ASSERT_TRUE(LeaveProgram(tmux));
+class ProgramFlow : public ::testing::TestWithParam<Flow> {};
 
-  EXPECT_EQ(drive.Read("LETTER.TXT"),
-            "first line\r\ninserted\r\nsecond line\r\nthird line\r\n\x1a");
-  const Rows screen = tmux.Capture();
-  const Rows expectedEnd = {
-      Prefix + "(A,F,K,P,R,S,X,&,? or Cn,Dn,En,In,Ln)  Command : x",
-      Prefix + "EXIT...Was text file saved (Y/N)? --> Y",
-      Prefix + "Run again (Y/N)? --> N",
-  };
-  const auto found =
-      std::search(screen.begin(), screen.end(), expectedEnd.begin(), expectedEnd.end());
-  EXPECT_NE(found, screen.end()) << "the last screen stays after the end:\n" << Dump(screen);
+TEST_P(ProgramFlow, PlaysInARealTerminal) {
+  RunFlow(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, ProgramFlow, ::testing::ValuesIn(ProgramFlows), FlowName);
 
 // A file inside a floppy image made with mformat, listed, edited and saved back into it.
 TEST(Program, EditsAFileInsideAFloppyImage) {
@@ -58,8 +59,9 @@ TEST(Program, EditsAFileInsideAFloppyImage) {
   ASSERT_TRUE(floppy.made());
   floppy.Put("AUTOEXEC.BAT", "ECHO OFF\r\n");
   floppy.Put("averylongname.text", "");
-  Tmux tmux({QP_PROGRAM, "-a", floppy.Path().string()}, InDirectory(floppy.folder()));
-  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+  ProgramRun run({}, InDirectory(floppy.folder()));
+  ASSERT_TRUE(run.Start({"-a", floppy.Path().string()}));
+  Tmux& tmux = *run.tmux;
   tmux.Type("?");
   tmux.Press("Enter");
   tmux.Type("a");
@@ -113,7 +115,9 @@ TEST(Program, OnlyALocaleWithoutTheGlyphsIsToldOnceHowToGetThem) {
     SCOPED_TRACE(locale);
     TmuxOptions options;
     options.lang = locale;
-    Tmux tmux({QP_PROGRAM}, options);
+    ProgramRun run({}, options);
+    run.Launch();
+    Tmux& tmux = *run.tmux;
     LeaveThroughARestart(tmux);
     ASSERT_EQ(tmux.ExitStatus(), 0) << Dump(tmux.Capture());
 
@@ -149,17 +153,15 @@ TEST(Program, UnderAsciiTheBarOfPromptsAndLinesStandsApartFromBlocks) {
 
 // `qp FILE` answers the first question with FILE, as if it were typed there.
 TEST(Program, AFileOnTheCommandLineIsOpenedAsIfTyped) {
-  TemporaryDirectory drive;
-  drive.Write("NOTE.TXT", "one\r\ntwo\r\n");
-  std::filesystem::create_directory(drive.Path() / "FOLDER");
+  const std::vector<DriveFile> files = {{"NOTE.TXT", "one\r\ntwo\r\n"}};
+  ProgramRun existing(files);
+  EXPECT_TRUE(existing.StartNamingFile("note.txt", "Lines are numbered 1 to 2"));
+  EXPECT_TRUE(LeaveProgram(*existing.tmux));
 
-  Tmux existing({QP_PROGRAM, "note.txt"}, InDirectory(drive.Path()));
-  EXPECT_TRUE(existing.WaitForText("Lines are numbered 1 to 2"));
-  EXPECT_TRUE(LeaveProgram(existing));
-
-  Tmux folder({QP_PROGRAM, "FOLDER"}, InDirectory(drive.Path()));
-  ASSERT_TRUE(folder.WaitForText("*** Bad file name ***"));
-  ASSERT_TRUE(folder.WaitFor(
+  ProgramRun folder(files);
+  std::filesystem::create_directory(folder.drive.Path() / "FOLDER");
+  ASSERT_TRUE(folder.StartNamingFile("FOLDER", "*** Bad file name ***"));
+  ASSERT_TRUE(folder.tmux->WaitFor(
       [](const Rows& rows) {
         return rows.size() > 12 &&
                rows[8] == Prefix + "? = Dir or <Enter> to create a NEW file : FOLDER" &&
@@ -167,27 +169,6 @@ TEST(Program, AFileOnTheCommandLineIsOpenedAsIfTyped) {
                rows[11] == Prefix + "? = Dir or <Enter> to create a NEW file :";
       },
       "the name typed, refused and asked for again"));
-}
-
-// A FILE that does not exist begins a new text of that name, which S then saves.
-TEST(Program, ANewFileOnTheCommandLineBeginsANewText) {
-  TemporaryDirectory drive;
-  Tmux tmux({QP_PROGRAM, "NEW.TXT"}, InDirectory(drive.Path()));
-  ASSERT_TRUE(tmux.WaitFor(
-      [](const Rows& rows) { return !rows.empty() && rows[0] == "To create a new file:"; },
-      "the new text begun"));
-  ASSERT_TRUE(tmux.WaitForText("[  1] ▌"));
-  tmux.Type("hello");
-  tmux.Press("Enter");
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("Command :"));
-  tmux.Type("s");
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("Current filespec is: NEW.TXT"));
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 1"));
-  ASSERT_TRUE(LeaveProgram(tmux));
-  EXPECT_EQ(drive.Read("NEW.TXT"), "hello\r\n\x1a");
 }
 
 // The drives in other folders: QP_DRIVE_A and QP_DRIVE_B, and -a and -b, which win over them.
@@ -201,7 +182,9 @@ TEST(Program, TheDrivesCanBeMappedToOtherFolders) {
   TmuxOptions options = InDirectory(start.Path());
   options.environment = {"QP_DRIVE_A=" + floppyA.Path().string(),
                          "QP_DRIVE_B=" + other.Path().string()};
-  Tmux tmux({QP_PROGRAM, "-b", floppyB.Path().string()}, options);
+  ProgramRun run({}, options);
+  run.Launch({"-b", floppyB.Path().string()});
+  Tmux& tmux = *run.tmux;
   for (const char* drive : {"A", "B"}) {
     ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
     tmux.Type("?");

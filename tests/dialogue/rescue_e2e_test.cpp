@@ -9,19 +9,19 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/expected_rows.hpp"
 #include "support/leave_program.hpp"
-#include "support/temporary_directory.hpp"
-#include "support/tmux.hpp"
+#include "support/program_run.hpp"
 
 namespace qp {
 namespace {
 
+using test::ProgramRun;
 using test::TemporaryDirectory;
 using test::Tmux;
 
@@ -38,16 +38,13 @@ int OnlyChildOf(int pid) {
 }
 
 struct RescueEnd : ::testing::Test {
-  TemporaryDirectory drive;
-  std::unique_ptr<Tmux> tmux;
+  ProgramRun run{{}, {}, {"sh", "-c", BetweenModeReadings}};
+  TemporaryDirectory& drive = run.drive;
+  std::optional<Tmux>& tmux = run.tmux;
 
   // Starts the program and types a new text of two lines, up to the command prompt.
   void SetUp() override {
-    tmux = std::make_unique<Tmux>(
-        std::vector<std::string>{"sh", "-c", BetweenModeReadings, QP_PROGRAM},
-        test::InDirectory(drive.Path()));
-    ASSERT_TRUE(tmux->WaitForText(test::FirstQuestion));
-    tmux->Press("Enter");
+    ASSERT_TRUE(run.StartNewText());
     for (const char* line : {"alpha", "beta", ""}) {
       tmux->Type(line);
       tmux->Press("Enter");
@@ -100,13 +97,10 @@ TEST_F(RescueEnd, ClosedTerminal) {
 TEST(EndOfARun, LeavingWithYesKeepsAChangedTextAndNamesItsFile) {
   for (const bool changed : {true, false}) {
     SCOPED_TRACE(changed ? "changed" : "as loaded");
-    TemporaryDirectory drive;
-    drive.Write("NOTE.TXT", "one\r\n");
-    Tmux tmux({QP_PROGRAM}, test::InDirectory(drive.Path()));
-    ASSERT_TRUE(tmux.WaitForText(test::FirstQuestion));
-    tmux.Type("NOTE.TXT");
-    tmux.Press("Enter");
-    ASSERT_TRUE(tmux.WaitForText("Command :"));
+    ProgramRun run(std::vector<test::DriveFile>{{"NOTE.TXT", "one\r\n"}});
+    ASSERT_TRUE(run.StartTypingFile("NOTE.TXT"));
+    Tmux& tmux = *run.tmux;
+    const TemporaryDirectory& drive = run.drive;
     if (changed) {
       tmux.Type("i1");
       tmux.Press("Enter");
@@ -150,16 +144,12 @@ TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
   constexpr std::size_t Lines = 100;
   const std::string line(254, 'a');
   const std::string longLine(254 * 128, 'a');
-  TemporaryDirectory drive;
   std::string file;
   for (std::size_t n = 0; n < Lines; ++n)
     file += line + "\r\n";
-  drive.Write("LONG.TXT", file);
-  Tmux tmux({QP_PROGRAM}, test::InDirectory(drive.Path()));
-  ASSERT_TRUE(tmux.WaitForText(test::FirstQuestion));
-  tmux.Type("LONG.TXT");
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("Command :"));
+  ProgramRun run(std::vector<test::DriveFile>{{"LONG.TXT", file}});
+  ASSERT_TRUE(run.StartTypingFile("LONG.TXT"));
+  Tmux& tmux = *run.tmux;
   ReplaceWithoutQuestions(tmux, "a", std::string(128, 'a'));
   const auto backAtThePrompt = [](const test::Rows& rows) {
     bool menu = false;
@@ -188,7 +178,7 @@ TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
 
   std::vector<std::string> kept;
-  const std::string bytes = drive.Read("LONG.TXT.SAV");
+  const std::string bytes = run.drive.Read("LONG.TXT.SAV");
   for (std::size_t from = 0, end; (end = bytes.find("\r\n", from)) != std::string::npos;
        from = end + 2)
     kept.push_back(bytes.substr(from, end - from));
@@ -228,21 +218,21 @@ TEST(EndOfARun, WithNoPlaceForTheTextTheEndSaysSo) {
   fs::copy_file(QP_PROGRAM, program);
   const fs::path locked = top.Path() / "locked";
   fs::create_directory(locked);
-  std::vector<std::string> command = {program.string()};
+  std::vector<std::string> launcher;
   if (::geteuid() == 0) {
     // Root may write anywhere; the program runs as an ordinary user instead.
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
-    command.insert(command.begin(),
-                   {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
-                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"});
+    launcher = {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
   } else {
     fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);
   }
   test::TmuxOptions options = test::InDirectory(locked);
   options.environment = {"HOME=" + locked.string(), "TMPDIR=" + locked.string()};
-  Tmux tmux(command, options);
-  ASSERT_TRUE(tmux.WaitForText(test::FirstQuestion));
+  ProgramRun run({}, options, launcher, program.string());
+  ASSERT_TRUE(run.Start());
+  Tmux& tmux = *run.tmux;
   BreakANewText(tmux);
   EXPECT_EQ(tmux.ExitStatus(), 1);
   EXPECT_TRUE(tmux.WaitForText("qp: the text could not be kept"));
@@ -256,8 +246,9 @@ TEST(EndOfARun, APathNamedAtTheEndCarriesNoControlCharacters) {
   const std::string name = "a\x1b]0;retitled\x07\x1b[2Jb";
   const std::filesystem::path folder = top.Path() / name;
   std::filesystem::create_directory(folder);
-  Tmux tmux({QP_PROGRAM}, test::InDirectory(folder));
-  ASSERT_TRUE(tmux.WaitForText(test::FirstQuestion));
+  ProgramRun run({}, test::InDirectory(folder));
+  ASSERT_TRUE(run.Start());
+  Tmux& tmux = *run.tmux;
   const std::filesystem::path output = top.Path() / "output";
   tmux.RecordOutput(output);
   BreakANewText(tmux);

@@ -14,8 +14,7 @@
 
 #include "support/expected_rows.hpp"
 #include "support/private_print_service.hpp"
-#include "support/temporary_directory.hpp"
-#include "support/tmux.hpp"
+#include "support/program_run.hpp"
 
 namespace qp {
 namespace {
@@ -43,33 +42,31 @@ std::string Report(int code) {
 // The editor with LIST.TXT loaded, printing on the service named by `server`.
 class Editor {
  public:
-  Editor(const std::string& server, const std::string& text) {
-    drive_.Write("LIST.TXT", text);
-    TmuxOptions options;
-    options.directory = drive_.Path().string();
-    options.environment = {"CUPS_SERVER=" + server};
-    tmux_.emplace(std::vector<std::string>{QP_PROGRAM}, options);
-  }
-  Tmux& Pane() { return *tmux_; }
+  Editor(const std::string& server, const std::string& text)
+      : run_(std::vector<DriveFile>{{"LIST.TXT", text}}, WithPrintService(server)) {}
+  Tmux& Pane() { return *run_.tmux; }
 
   // Loads the text and answers the questions of P up to the last Enter, which is left to
   // the caller.
   ::testing::AssertionResult AskToPrint(const std::string& numbering) {
-    if (auto shown = tmux_->WaitForText(FirstQuestion); !shown) return shown;
-    tmux_->Type("LIST.TXT");
-    tmux_->Press("Enter");
-    if (auto shown = tmux_->WaitForText("Command :"); !shown) return shown;
-    tmux_->Type("p");
-    tmux_->Press("Enter");
-    if (auto shown = tmux_->WaitForText("(Y/N)?"); !shown) return shown;
-    tmux_->Type(numbering);
-    tmux_->Press("Enter");
-    return tmux_->WaitForText("Enter HIGHEST");
+    if (auto shown = run_.StartTypingFile("LIST.TXT"); !shown) return shown;
+    Tmux& tmux = *run_.tmux;
+    tmux.Type("p");
+    tmux.Press("Enter");
+    if (auto shown = tmux.WaitForText("(Y/N)?"); !shown) return shown;
+    tmux.Type(numbering);
+    tmux.Press("Enter");
+    return tmux.WaitForText("Enter HIGHEST");
   }
 
  private:
-  TemporaryDirectory drive_;
-  std::optional<Tmux> tmux_;
+  static TmuxOptions WithPrintService(const std::string& server) {
+    TmuxOptions options;
+    options.environment = {"CUPS_SERVER=" + server};
+    return options;
+  }
+
+  ProgramRun run_;
 };
 
 class PrintService : public ::testing::Test {

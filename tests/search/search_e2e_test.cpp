@@ -5,11 +5,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/expected_rows.hpp"
-#include "support/leave_program.hpp"
-#include "support/temporary_directory.hpp"
-#include "support/tmux.hpp"
+#include "support/program_run.hpp"
 
 namespace qp {
 namespace {
@@ -41,35 +40,28 @@ const std::string ConvertedSineWave =
     "200 NEXT T\n"
     "999 END\n";
 
-TEST(Program, QuotedCapitalsConvertedFromTheReplaceMenuAreSaved) {
-  TemporaryDirectory drive;
-  drive.Write("SINE.BAS", CorpusFile("basic/sinewave.bas"));
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
-  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
-  tmux.Type("SINE.BAS");
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 17"));
+const std::vector<Flow> SearchFlows = {
+    {"QuotedCapitalsConvertedFromTheReplaceMenuAreSaved",
+     StartWay::TypingFile,
+     {{"SINE.BAS", CorpusFile("basic/sinewave.bas")}},
+     "SINE.BAS",
+     {WaitsFor("Lines are numbered 1 to 17"), Types("r"), Presses("Enter"),
+      WaitsFor("Selection -->"), Types("c"), WaitsFor("Current line # 17"),
+      WaitsForRowsFrom(1, {"[  1] ▌10 PRINT TAB(30);\"Sine Wave\"",
+                           "[  2] ▌20 PRINT TAB(15);\"Creative Computing  Morristown, New Jersey\"",
+                           "[ 11] ▌150 PRINT \"Creative\"", "[ 14] ▌180 PRINT \"Computing\""}),
+      Types("s"), Presses("Enter"), WaitsFor("New Filespec to SAVE or <Enter>:"), Presses("Enter"),
+      Leaves()},
+     {{"SINE.BAS", ConvertedSineWave}}},
+};
 
-  tmux.Type("r");
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("Selection -->"));
-  tmux.Type("c");
-  ASSERT_TRUE(tmux.WaitForText("Current line # 17"));
-  const Rows shown = tmux.Capture();
-  EXPECT_EQ(Rows(shown.begin(), shown.begin() + 4),
-            (Rows{"[  1] ▌10 PRINT TAB(30);\"Sine Wave\"",
-                  "[  2] ▌20 PRINT TAB(15);\"Creative Computing  Morristown, New Jersey\"",
-                  "[ 11] ▌150 PRINT \"Creative\"", "[ 14] ▌180 PRINT \"Computing\""}))
-      << Dump(shown);
+class SearchFlow : public ::testing::TestWithParam<Flow> {};
 
-  tmux.Type("s");
-  tmux.Press("Enter");
-  ASSERT_TRUE(tmux.WaitForText("New Filespec to SAVE or <Enter>:"));
-  tmux.Press("Enter");
-  ASSERT_TRUE(LeaveProgram(tmux));
-
-  EXPECT_EQ(drive.Read("SINE.BAS"), ConvertedSineWave);
+TEST_P(SearchFlow, PlaysInARealTerminal) {
+  RunFlow(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, SearchFlow, ::testing::ValuesIn(SearchFlows), FlowName);
 
 }  // namespace
 }  // namespace qp

@@ -19,8 +19,7 @@
 #include "console/console.hpp"
 #include "support/expected_rows.hpp"
 #include "support/leave_program.hpp"
-#include "support/temporary_directory.hpp"
-#include "support/tmux.hpp"
+#include "support/program_run.hpp"
 #include "terminal/terminfo.hpp"
 
 namespace qp {
@@ -35,6 +34,8 @@ bool EndsWith(const Rows& rows, std::string_view text) {
   return last != rows.rend() && last->ends_with(text);
 }
 
+const DriveFile TwoLines = {"TWO.TXT", "one\r\ntwo\r\n\x1a"};
+
 bool HasRow(const Rows& rows, std::string_view row) {
   return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
@@ -42,13 +43,6 @@ bool HasRow(const Rows& rows, std::string_view row) {
 bool Shows(const Rows& rows, std::string_view text) {
   return std::any_of(rows.begin(), rows.end(),
                      [text](const std::string& row) { return row.find(text) != row.npos; });
-}
-
-// Starts a new text at the first question; the program then reads line 1.
-::testing::AssertionResult AddingToANewText(Tmux& tmux) {
-  if (auto asked = tmux.WaitForText(FirstQuestion); !asked) return asked;
-  tmux.Press("Enter");
-  return tmux.WaitForText("[  1] ▌");
 }
 
 // Bytes that make no character of the locale's set, sent where the program reads a command,
@@ -69,15 +63,11 @@ TEST(TerminalInputProgram, BytesThatAreNoCharacterChangeNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TemporaryDirectory drive;
-    drive.Write("TWO.TXT", "one\r\ntwo\r\n\x1a");
-    TmuxOptions options = InDirectory(drive.Path());
+    TmuxOptions options;
     options.lang = c.locale;
-    Tmux tmux({QP_PROGRAM}, options);
-    ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
-    tmux.Type("TWO.TXT");
-    tmux.Press("Enter");
-    ASSERT_TRUE(tmux.WaitForText("Lines are numbered 1 to 2"));
+    ProgramRun run({TwoLines}, options);
+    ASSERT_TRUE(run.StartTypingFile(TwoLines.name, "Lines are numbered 1 to 2"));
+    Tmux& tmux = *run.tmux;
 
     tmux.SendBytes(c.bytes);
     tmux.Type("L1");
@@ -121,9 +111,9 @@ TEST(TerminalInputProgram, BytesThatAreNoCharacterChangeNothing) {
 }
 
 TEST(TerminalInputProgram, ACharacterSplitAcrossReadsIsTypedOnce) {
-  TemporaryDirectory drive;
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
-  ASSERT_TRUE(AddingToANewText(tmux));
+  ProgramRun run;
+  ASSERT_TRUE(run.StartNewText());
+  Tmux& tmux = *run.tmux;
   tmux.SendBytes("\xe2\x96");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   tmux.SendBytes("\x92");
@@ -138,9 +128,9 @@ TEST(TerminalInputProgram, ACharacterSplitAcrossReadsIsTypedOnce) {
 }
 
 TEST(TerminalInputProgram, APasteOfHalfAMegabyteOfGlyphsFillsTheText) {
-  TemporaryDirectory drive;
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
-  ASSERT_TRUE(AddingToANewText(tmux));
+  ProgramRun run;
+  ASSERT_TRUE(run.StartNewText());
+  Tmux& tmux = *run.tmux;
   // Lines of box drawing and shades: once the text is full, the rest reaches the prompt, where
   // none of them is a command. The help asked for last shows that all has been read.
   std::string paste;
@@ -164,28 +154,29 @@ TEST(TerminalRefusalProgram, WhatIsNoUsableTerminalIsRefused) {
   const struct {
     const char* name;
     std::string term;
-    std::vector<std::string> command;
+    std::vector<std::string> launcher;  // runs the program, its last argument
     std::string reason;
   } cases[] = {
       {"TERM=dumb",
        "dumb",
-       {QP_PROGRAM},
+       {},
        "qp: the terminal of type dumb cannot place the cursor or clear the screen"},
       {"a pipe as input",
        "tmux-256color",
-       {"sh", "-c", "echo x | \"$0\"", QP_PROGRAM},
+       {"sh", "-c", "echo x | \"$0\""},
        "qp: standard input is not a terminal"},
       {"a file as output",
        "tmux-256color",
-       {"sh", "-c", "\"$0\" > output; status=$?; cat output; exit $status", QP_PROGRAM},
+       {"sh", "-c", "\"$0\" > output; status=$?; cat output; exit $status"},
        "qp: standard output is not a terminal"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TemporaryDirectory folder;
-    TmuxOptions options = InDirectory(folder.Path());
+    TmuxOptions options;
     options.term = c.term;
-    Tmux tmux(c.command, options);
+    ProgramRun run({}, options, c.launcher);
+    run.Launch();
+    Tmux& tmux = *run.tmux;
     EXPECT_EQ(tmux.ExitStatus(), 1);
     // Besides the reason, only tmux's word that the command has ended.
     Rows written;
@@ -247,9 +238,9 @@ TEST(TerminalSuspensionProgram, SuspendedAndBroughtBackTheScreenIsAsItWas) {
 // SIGSTOP cannot be caught: once continued, the program draws everything again, whatever the
 // terminal was made to show meanwhile.
 TEST(TerminalSuspensionProgram, ContinuedAfterAnOutsideStopTheScreenIsDrawnAgain) {
-  TemporaryDirectory drive;
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
-  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+  ProgramRun run;
+  ASSERT_TRUE(run.Start());
+  Tmux& tmux = *run.tmux;
   tmux.Type("ab");
   ASSERT_TRUE(tmux.WaitForText(FirstQuestion + " ab"));
   const Rows before = tmux.Capture();
@@ -267,15 +258,15 @@ TEST(TerminalSuspensionProgram, ContinuedAfterAnOutsideStopTheScreenIsDrawnAgain
 // The row being typed on, and the cursor within it, stay in view of a small terminal: through
 // the load dialogue, the list view and an edit. Grown back, it shows the whole console.
 TEST(TerminalViewProgram, ASmallTerminalFollowsTheCursor) {
-  TemporaryDirectory drive;
   std::string text;
   for (int n = 1; n <= 30; ++n)
     text += "line " + std::to_string(n) + " " + std::string(70, 'a' + n % 26) + "\r\n";
-  drive.Write("LONGNAME.TXT", text + "\x1a");
-  TmuxOptions options = InDirectory(drive.Path());
+  TmuxOptions options;
   options.columns = 60;
   options.rows = 15;
-  Tmux tmux({QP_PROGRAM}, options);
+  ProgramRun run(std::vector<DriveFile>{{"LONGNAME.TXT", text + "\x1a"}}, options);
+  run.Launch();
+  Tmux& tmux = *run.tmux;
   // The pane's row of the cursor, what is left of the cursor on it, and the notice.
   const auto typed = [&tmux](std::string_view text) {
     return [&tmux, text](const Rows& rows) {
@@ -323,10 +314,9 @@ TEST(TerminalViewProgram, ASmallTerminalFollowsTheCursor) {
 // A flickering marker is the cursor of its own: the terminal's cursor is hidden meanwhile,
 // and shows again at the next prompt.
 TEST(TerminalViewProgram, TheCursorHidesWhileAMarkerFlickers) {
-  TemporaryDirectory drive;
-  drive.Write("TWO.TXT", "one\r\ntwo\r\n\x1a");
-  Tmux tmux({QP_PROGRAM}, InDirectory(drive.Path()));
-  ASSERT_TRUE(tmux.WaitForText(FirstQuestion));
+  ProgramRun run({TwoLines});
+  ASSERT_TRUE(run.Start());
+  Tmux& tmux = *run.tmux;
   EXPECT_TRUE(tmux.CursorShown());
   tmux.Type("TWO.TXT");
   tmux.Press("Enter");
