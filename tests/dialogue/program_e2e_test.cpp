@@ -137,12 +137,12 @@ TEST(Program, OnlyALocaleWithoutTheGlyphsIsToldOnceHowToGetThem) {
 // Without the glyphs the bar of every prompt and numbered line stands in as |, apart from the
 // text's own blocks: in a file drawn with them, where a line begins still shows.
 TEST(Program, UnderAsciiTheBarOfPromptsAndLinesStandsApartFromBlocks) {
-  TemporaryDirectory drive;
-  drive.Write("BLOCKS.TXT", "\xdb\xdc\xdd\xde\xdf\r\n\x1a");  // codes 219 to 223
-  TmuxOptions options = InDirectory(drive.Path());
+  TmuxOptions options;
   options.lang = "C";
-  Tmux tmux({QP_PROGRAM, "BLOCKS.TXT"}, options);
-  ASSERT_TRUE(tmux.WaitForText("Command :"));
+  ProgramRun run(std::vector<DriveFile>{{"BLOCKS.TXT", "\xdb\xdc\xdd\xde\xdf\r\n\x1a"}},
+                 options);  // codes 219 to 223
+  ASSERT_TRUE(run.StartNamingFile("BLOCKS.TXT"));
+  Tmux& tmux = *run.tmux;
   tmux.Type("L1");
   tmux.Press("Enter");
   ASSERT_TRUE(tmux.WaitForText("[  1] |##|##"));

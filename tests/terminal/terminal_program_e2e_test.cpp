@@ -351,17 +351,17 @@ TEST(TerminalLeavingProgram, WithoutAnAlternateScreenTheLastScreenStaysOnce) {
   for (const char* type : {"linux", "vt100", "vt220", "ansi"}) {
     for (const int lines : {2, 40}) {
       SCOPED_TRACE(std::string(type) + ", a text of " + std::to_string(lines) + " lines");
-      TemporaryDirectory drive;
       std::string text;
       for (int n = 1; n <= lines; ++n)
         text += "line " + std::to_string(n) + "\r\n";
-      drive.Write("TEXT.TXT", text + "\x1a");
-      TmuxOptions options = InDirectory(drive.Path());
+      TmuxOptions options;
       options.term = type;
       // The shell waits after its echo, so that the pane is read before tmux adds its own word.
-      Tmux tmux({"sh", "-c", "\"$0\" TEXT.TXT; status=$?; echo PROMPT; read done; exit $status",
-                 QP_PROGRAM},
-                options);
+      ProgramRun run(
+          std::vector<DriveFile>{{"TEXT.TXT", text + "\x1a"}}, options,
+          {"sh", "-c", "\"$0\" TEXT.TXT; status=$?; echo PROMPT; read done; exit $status"});
+      run.Launch();
+      Tmux& tmux = *run.tmux;
       ASSERT_TRUE(tmux.WaitForText("Command :"));
       tmux.Type("L1");
       tmux.Press("Enter");
