@@ -1,7 +1,8 @@
 // The text file format, apart from any file: the bytes of a file into lines, and lines into the
 // bytes of a file, in the form the file holds them.
 //
-//   TextForm    how a file holds its text: its line ends, its encoding and how it ends
+//   TextForm    how a file holds its text: its line ends (LineEnds), its encoding (Encoding)
+//               and how it ends
 //   FormChoice  the parts of a form chosen on the command line rather than found in a file
 //   Chosen      a form with the choices in place of what was found
 //   TextReader  the lines of a file's bytes, one at a time, the form they came in, and whether
