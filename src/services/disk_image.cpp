@@ -44,7 +44,8 @@ constexpr std::string_view ToolEnvironment[] = {
 };
 constexpr std::string_view ConfigurationVariable = "MTOOLSRC=";
 constexpr std::size_t MaxErrorBytes = 4096;
-constexpr std::size_t ChunkSize = 1 << 16;
+// Bytes taken in one read of what a tool writes, or of an image being copied.
+constexpr std::size_t ToolChunkSize = 1 << 16;
 
 // The settings of every global variable of mtools, read after any other configuration, and so
 // in force whatever another one says; the drive is the image handed on, at its file system.
@@ -177,7 +178,7 @@ struct ToolRun {
 // the output is no longer read once the limit is reached.
 void CollectOutput(Pipe& output, Pipe& errors, std::size_t limit, ToolRun& run) {
   std::array<pollfd, 2> ends{{{output.read.Get(), POLLIN, 0}, {errors.read.Get(), POLLIN, 0}}};
-  std::string chunk(ChunkSize, '\0');
+  std::string chunk(ToolChunkSize, '\0');
   while (ends[0].fd >= 0 || ends[1].fd >= 0) {
     if (::poll(ends.data(), ends.size(), -1) < 0) {
       if (errno == EINTR) continue;
@@ -186,7 +187,7 @@ void CollectOutput(Pipe& output, Pipe& errors, std::size_t limit, ToolRun& run) 
     for (std::size_t n = 0; n < ends.size(); ++n) {
       if (ends[n].fd < 0 || ends[n].revents == 0) continue;
       std::string& kept = n == 0 ? run.output : run.errors;
-      const std::size_t room = n == 0 ? limit - run.output.size() : ChunkSize;
+      const std::size_t room = n == 0 ? limit - run.output.size() : ToolChunkSize;
       const ssize_t got = ::read(ends[n].fd, chunk.data(), std::min(room, chunk.size()));
       if (got < 0 && errno == EINTR) continue;
       if (got > 0 && (n == 0 || kept.size() < MaxErrorBytes))
@@ -404,7 +405,7 @@ ImageAttributes AttributesInImage(int image, std::string_view path) {
 
 void CopyImage(int image, int copy) {
   if (::ioctl(copy, FICLONE, image) == 0) return;
-  std::string chunk(ChunkSize, '\0');
+  std::string chunk(ToolChunkSize, '\0');
   off_t offset = 0;
   for (;;) {
     const ssize_t got = ::pread(image, chunk.data(), chunk.size(), offset);
