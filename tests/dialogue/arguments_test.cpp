@@ -72,7 +72,7 @@ TEST(Arguments, AFileAndTheDrivesFoldersOrImagesRunTheEditor) {
   const test::TemporaryDirectory one;
   const test::TemporaryDirectory two;
   const test::TestImage floppy;
-  ASSERT_TRUE(floppy.made());
+  ASSERT_TRUE(floppy.Made());
   const std::string a = one.Path().string();
   const std::string b = two.Path().string();
   const std::string image = floppy.Path().string();

@@ -32,7 +32,7 @@ struct FloppySession : ::testing::Test {
   Editor editor{console, files, [](std::string_view) {}};
 
   void SetUp() override {
-    ASSERT_TRUE(image.made());
+    ASSERT_TRUE(image.Made());
     image.Put("AUTOEXEC.BAT", "ECHO OFF\r\n");
     image.MakeFolder("DOS");
     image.Put("DOS/CONFIG.SYS", "FILES=20\r\n");

@@ -56,10 +56,10 @@ INSTANTIATE_TEST_SUITE_P(Program, ProgramFlow, ::testing::ValuesIn(ProgramFlows)
 // A file inside a floppy image made with mformat, listed, edited and saved back into it.
 TEST(Program, EditsAFileInsideAFloppyImage) {
   const TestImage floppy;
-  ASSERT_TRUE(floppy.made());
+  ASSERT_TRUE(floppy.Made());
   floppy.Put("AUTOEXEC.BAT", "ECHO OFF\r\n");
   floppy.Put("averylongname.text", "");
-  ProgramRun run({}, InDirectory(floppy.folder()));
+  ProgramRun run({}, InDirectory(floppy.Folder()));
   ASSERT_TRUE(run.Start({"-a", floppy.Path().string()}));
   Tmux& tmux = *run.tmux;
   tmux.Type("?");

@@ -27,7 +27,7 @@ FileDescriptor Open(const std::filesystem::path& path, int flags = O_RDONLY) {
 TEST(FaultOfImage, OnlyAFatFileSystemThatMtoolsReadsIsADrive) {
   const TestImage floppy(ImageKind::Floppy);
   const TestImage hardDisk(ImageKind::HardDisk);
-  ASSERT_TRUE(floppy.made() && hardDisk.made());
+  ASSERT_TRUE(floppy.Made() && hardDisk.Made());
   const test::TemporaryDirectory folder;
   folder.Write("empty", "");
   folder.Write("text", "ECHO OFF\r\n");
@@ -52,7 +52,7 @@ TEST(FaultOfImage, OnlyAFatFileSystemThatMtoolsReadsIsADrive) {
 // and folders.
 TEST(ImageFolder, ListsEveryEntryWithItsShortAndLongName) {
   const TestImage image;
-  ASSERT_TRUE(image.made());
+  ASSERT_TRUE(image.Made());
   image.Put("README.TXT", "a");
   image.Put("with  two blanks.txt", "b");
   image.Put("caf\xc3\xa9.txt", "c");
@@ -90,7 +90,7 @@ TEST(ImageFolder, ListsEveryEntryWithItsShortAndLongName) {
 
 TEST(FindInImage, TakesTheLongOrTheShortNameInEitherCase) {
   const TestImage image;
-  ASSERT_TRUE(image.made());
+  ASSERT_TRUE(image.Made());
   image.Put("averylongname.text", "long");
   image.MakeFolder("DOS");
   image.Put("DOS/CONFIG.SYS", "config");
@@ -114,7 +114,7 @@ TEST(FindInImage, TakesTheLongOrTheShortNameInEitherCase) {
 // before, so the image itself is untouched.
 TEST(PutIntoImage, WritesTheFileIntoACopyOfTheImage) {
   const TestImage image;
-  ASSERT_TRUE(image.made());
+  ASSERT_TRUE(image.Made());
   image.Put("averylongname.text", "old");
   ASSERT_EQ(image.Mtools("mattrib", {"+h", "+s", "::/averylongname.text"}), 0);
   const std::string before = image.Bytes();

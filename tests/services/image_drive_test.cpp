@@ -45,7 +45,7 @@ struct ImageDriveTest : ::testing::Test {
   std::unique_ptr<FileSystem> files;
 
   void SetUp() override {
-    ASSERT_TRUE(image.made());
+    ASSERT_TRUE(image.Made());
     image.Put("AUTOEXEC.BAT", Autoexec);
     files = std::make_unique<FileSystem>(image.Path(), driveB.Path());
   }
@@ -65,7 +65,7 @@ struct ImageDriveTest : ::testing::Test {
   }
   // Nothing but the image is left in its folder by a save, whatever became of it.
   bool NothingLeftBeside() const {
-    for (const auto& entry : fs::directory_iterator(image.folder()))
+    for (const auto& entry : fs::directory_iterator(image.Folder()))
       if (entry.path().filename().string().starts_with(".disk.img")) return false;
     return true;
   }
@@ -297,7 +297,7 @@ TEST_P(ImageDrive, ASaveKilledAtAnyMomentLeavesTheOldImageOrTheNew) {
     EXPECT_EQ(image.Get("AUTOEXEC.BAT"), c.newImage ? SavedBytes({c.name}) : old);
     EXPECT_TRUE(image.IsClean());
     // The copy a killed save leaves beside the image is hidden, and taken by no listing.
-    for (const auto& entry : fs::directory_iterator(image.folder()))
+    for (const auto& entry : fs::directory_iterator(image.Folder()))
       if (entry.path().filename().string().starts_with(".disk.img")) fs::remove(entry.path());
     image.Put("AUTOEXEC.BAT", old);
   }

@@ -69,8 +69,8 @@ class TestImage {
     made_ = blank.made_ && std::filesystem::copy_file(blank.Path(), Path(), error);
   }
   // Whether the tools made the image.
-  bool made() const { return made_; }
-  const std::filesystem::path& folder() const { return folder_.Path(); }
+  bool Made() const { return made_; }
+  const std::filesystem::path& Folder() const { return folder_.Path(); }
   std::filesystem::path Path() const { return folder_.Path() / "disk.img"; }
 
   // Runs one of mtools on the image, at its file system: -i and the image come first.
