@@ -1,5 +1,7 @@
 #include "console/ending.hpp"
 
+#include <pthread.h>
+
 #include <csignal>
 
 namespace qp {
@@ -12,6 +14,14 @@ volatile std::sig_atomic_t arrived = 0;
 // connection attempt.
 int cancel = 0;
 
+sigset_t EndingSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number : EndingSignals)
+    sigaddset(&set, number);
+  return set;
+}
+
 extern "C" void NoteEndingSignal(int number) {
   if (arrived != 0) return;
   arrived = number;
@@ -23,9 +33,7 @@ extern "C" void NoteEndingSignal(int number) {
 void CatchEndingSignals() {
   struct sigaction action {};
   action.sa_handler = NoteEndingSignal;
-  sigemptyset(&action.sa_mask);
-  for (int number : EndingSignals)
-    sigaddset(&action.sa_mask, number);
+  action.sa_mask = EndingSignalSet();
   // No SA_RESTART: a wait for a key is cut short so the program can end at once.
   action.sa_flags = 0;
   for (int number : EndingSignals)
@@ -42,6 +50,19 @@ void ThrowIfEnding() {
 
 int* EndingCancel() {
   return &cancel;
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  const sigset_t ending = EndingSignalSet();
+  pthread_sigmask(SIG_BLOCK, &ending, &before_);
+  waiting_ = before_;
+  for (int number : EndingSignals)
+    sigdelset(&waiting_, number);
+}
+
+// A signal that came meanwhile is handled here, before the caller looks again.
+EndingSignalsHeld::~EndingSignalsHeld() {
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 }  // namespace qp

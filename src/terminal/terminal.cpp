@@ -96,6 +96,12 @@ extern "C" void NoteSignal(int number) {
   if (number == SIGCONT) continued = 1;
 }
 
+// poll under `mask`: waits for the input at most `wait` milliseconds, for ever when negative.
+int WaitForInput(pollfd& input, int wait, const sigset_t* mask) {
+  const timespec limit{wait / 1000, wait % 1000 * 1'000'000L};
+  return ::ppoll(&input, 1, wait < 0 ? nullptr : &limit, mask);
+}
+
 // Milliseconds of a clock that costs next to nothing to read, for what is done millions of
 // times; its steps of a few milliseconds do not matter there.
 long CoarseMilliseconds() {
@@ -165,7 +171,7 @@ std::string UndescribedTypeMessage(std::string_view type, const char* installed)
 }
 
 Terminal::Terminal(const TerminalOptions& options)
-    : output_(options.output ? options.output : stdout) {
+    : output_(options.output ? options.output : stdout), beforeWait_(options.beforeWait) {
   if (armed) throw TerminalError("a terminal is already open");
   unicode_ = LocaleIsUtf8();
   inputFd_ = fileno(options.input ? options.input : stdin);
@@ -282,6 +288,10 @@ Key Terminal::Poll() {
 
 void Terminal::AwaitKey(Screen& screen, std::chrono::milliseconds patience) {
   if (!open_) return;
+  // From this last look on, an ending signal waits for the wait, which lets it in at once: one
+  // that comes while the screen is drawn must not leave the program asleep until the next key.
+  const EndingSignalsHeld held;
+  if (EndingSignal() != 0) return;
   if (next_.empty()) next_ = TakeKey();
   // Typed-ahead keys are handled before anything is shown: the screen they lead to is the one
   // worth drawing.
@@ -289,6 +299,7 @@ void Terminal::AwaitKey(Screen& screen, std::chrono::milliseconds patience) {
   // A wait with a time limit is a beat of a flickering marker.
   const bool marker = patience.count() >= 0;
   Show(screen, marker);
+  if (beforeWait_) beforeWait_();
   const Clock::time_point deadline = Clock::now() + patience;
   for (;;) {
     int wait = -1;
@@ -305,7 +316,7 @@ void Terminal::AwaitKey(Screen& screen, std::chrono::milliseconds patience) {
     }
     // An ending signal, a resize, a suspension or a return from one cuts the wait short.
     pollfd input{inputFd_, POLLIN, 0};
-    const int ready = ::poll(&input, 1, wait);
+    const int ready = WaitForInput(input, wait, held.WaitingMask());
     if (EndingSignal() != 0) return;
     if (Suspended() || resized) Show(screen, marker);
     const bool read = ready > 0 && ReadInput();

@@ -44,6 +44,7 @@ struct TerminalOptions {
   std::FILE* input = nullptr;
   std::FILE* output = nullptr;
   const char* type = nullptr;
+  void (*beforeWait)() = nullptr;  // for tests: called where a wait for a key begins
 };
 
 // The terminal could not be opened, e.g. its type is unknown to terminfo.
@@ -107,6 +108,7 @@ class Terminal final : public KeySource {
   KeyDecoder decoder_;
   bool keysLearnt_ = false;  // decoder_ knows the entry's keys, from the first input on
   std::FILE* output_;
+  void (*beforeWait_)();       // TerminalOptions::beforeWait
   int inputFd_ = -1;           // the terminal's input, waited on for keys
   int outputFd_ = -1;          // where every update is written
   bool open_ = false;          // between the constructor and Close

@@ -9,10 +9,13 @@
 #include <vterm.h>
 
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "console/console.hpp"
+#include "console/ending.hpp"
 #include "support/emulator.hpp"
 #include "terminal/terminfo.hpp"
 
@@ -35,7 +38,7 @@ class Pty {
     std::fclose(file_);
     close(master_);
   }
-  TerminalOptions Options(const char* type) const { return {file_, file_, type}; }
+  TerminalOptions Options(const char* type) const { return {file_, file_, type, nullptr}; }
   // What has been written so far.
   std::string Read() const {
     std::string bytes;
@@ -227,6 +230,29 @@ TEST(Terminal, AnUndescribedTypeIsAnsweredWithOneThatIsDescribed) {
   };
   for (const auto& [type, installed, message] : cases)
     EXPECT_EQ(UndescribedTypeMessage(type, installed), message);
+}
+
+// An ending signal that comes after the last look for one, while the screen is drawn, ends the
+// wait that follows at once: the signal is sent from the moment the wait begins. Run in a child
+// of its own, whose signal stays noted; the alarm only ends a child that would wait for ever.
+TEST(TerminalDeathTest, AnEndingSignalJustBeforeTheWaitEndsIt) {
+  constexpr unsigned NoEndInSight = 10;  // seconds
+  for (const auto patience : {Forever, std::chrono::milliseconds(NoEndInSight * 2000)}) {
+    SCOPED_TRACE(patience.count());
+    EXPECT_EXIT(
+        {
+          CatchEndingSignals();
+          Pty pty;
+          TerminalOptions options = pty.Options("xterm-256color");
+          options.beforeWait = [] { std::raise(SIGTERM); };
+          Terminal terminal(options);
+          Screen screen;
+          ::alarm(NoEndInSight);
+          terminal.AwaitKey(screen, patience);
+          std::_Exit(EndingSignal() == SIGTERM ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace
