@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -136,14 +137,25 @@ void ReplaceWithoutQuestions(Tmux& tmux, const std::string& oldText, const std::
   tmux.Type("n");
 }
 
+// Whether some row is a full row of the letter, either case: a piece of a long line shown.
+bool ShowsARowOf(const test::Rows& rows, char letter) {
+  return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+    return row.size() == 80 && std::all_of(row.begin(), row.end(), [&](char c) {
+             return std::tolower(static_cast<unsigned char>(c)) == letter;
+           });
+  });
+}
+
 // Long work listens for ending signals. The lines are made long first (each of 254 a's grows
-// to 32512); then every a is replaced by an A, which shows the whole long line each time and
-// would take minutes. A signal while that goes on ends it at once, keeping the text as it
-// stands.
+// to 32512); then every a is replaced by an A, which shows the whole long line each time. The
+// tab in front of each line makes showing it cost what the line is long, so the run takes
+// seconds however fast the build. A signal while it goes on ends it at once, keeping the text as
+// it stands.
 TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
-  constexpr std::size_t Lines = 100;
-  const std::string line(254, 'a');
-  const std::string longLine(254 * 128, 'a');
+  constexpr std::size_t Lines = 200;
+  const std::string line = "\t" + std::string(254, 'a');
+  const std::string longLine = "\t" + std::string(254 * 128, 'a');
+  const std::string replacedLine = "\t" + std::string(254 * 128, 'A');
   std::string file;
   for (std::size_t n = 0; n < Lines; ++n)
     file += line + "\r\n";
@@ -162,15 +174,16 @@ TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
   };
   ASSERT_TRUE(tmux.WaitFor(backAtThePrompt, "the long lines made", std::chrono::seconds(60)));
   ReplaceWithoutQuestions(tmux, "a", "A");
-  // The run has begun once its question is cleared away; then it goes on for a while.
+  // Under way once the question is cleared away and a line has been shown, after its first
+  // replacement.
   ASSERT_TRUE(tmux.WaitFor(
       [](const test::Rows& rows) {
-        return std::none_of(rows.begin(), rows.end(), [](const std::string& row) {
-          return row.find("each change") != std::string::npos;
-        });
+        return ShowsARowOf(rows, 'a') &&
+               std::none_of(rows.begin(), rows.end(), [](const std::string& row) {
+                 return row.find("each change") != std::string::npos;
+               });
       },
       "the second replacement under way", std::chrono::seconds(10)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
   const auto signalled = std::chrono::steady_clock::now();
   ASSERT_EQ(::kill(tmux.CommandPid(), SIGTERM), 0);
@@ -185,12 +198,12 @@ TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
   // Lines done, the line it was on in part, and lines not reached, in that order.
   ASSERT_EQ(kept.size(), Lines);
   std::size_t stopped = 0;
-  while (stopped < Lines && kept[stopped] == std::string(longLine.size(), 'A'))
+  while (stopped < Lines && kept[stopped] == replacedLine)
     ++stopped;
   ASSERT_LT(stopped + 1, Lines) << "the replacement ended before the signal";
   const std::string& partly = kept[stopped];
-  const std::size_t replaced = partly.find_first_not_of('A');
-  EXPECT_TRUE(stopped > 0 || replaced > 0) << "nothing was replaced";
+  const std::size_t replaced = partly.find_first_not_of('A', 1);
+  EXPECT_TRUE(stopped > 0 || replaced > 1) << "nothing was replaced";
   EXPECT_TRUE(partly.size() == longLine.size() && partly.find('A', replaced) == std::string::npos)
       << "line " << stopped + 1 << " is not replaced up to a place";
   for (std::size_t n = stopped + 1; n < Lines; ++n)
