@@ -1,3 +1,5 @@
+#include <sysexits.h>
+
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -22,7 +24,9 @@ constexpr std::string_view MissingLocaleStart = "qp: the locale ";
 constexpr std::string_view MissingLocaleEnd = " is not installed; C.UTF-8 shows the glyphs";
 constexpr std::string_view KeptMessage = "qp: the text is kept in ";
 constexpr std::string_view LostMessage = "qp: the text could not be kept";
+constexpr std::string_view UnexpectedMessage = "qp: ended by an unexpected failure: ";
 constexpr int FailureStatus = 1;
+constexpr int UnexpectedEndStatus = EX_SOFTWARE;
 
 // One line on a standard stream; what came from outside is shown so that it cannot act on
 // the terminal.
@@ -66,10 +70,12 @@ int main(int argc, char* argv[]) {
   for (const auto& path : rescues.keptIn)
     Say(stdout, KeptMessage, path.native());
   if (rescues.lost) Say(stdout, LostMessage);
+  if (end.unexpected) Say(stderr, UnexpectedMessage, *end.unexpected);
   if (end.signal != 0) {
     // Whoever sent the signal learns that it took effect.
     std::signal(end.signal, SIG_DFL);
     std::raise(end.signal);
   }
-  return rescues.lost ? FailureStatus : 0;
+  if (rescues.lost) return FailureStatus;
+  return end.unexpected ? UnexpectedEndStatus : 0;
 }

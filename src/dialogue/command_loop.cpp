@@ -1,6 +1,7 @@
 #include "dialogue/command_loop.hpp"
 
 #include <array>
+#include <exception>
 #include <string_view>
 
 #include "commands/line_commands.hpp"
@@ -161,6 +162,12 @@ ProgramEnd RunProgram(Editor& editor, Continuation from) {
       next = EndProgram(editor);
     } catch (const EndRequest& request) {
       end.signal = request.signal;
+      RescueText(editor);
+      next = EndProgram(editor);
+    } catch (const std::exception& exception) {
+      // Memory or a library gave out where the editor could not know it might: the run cannot
+      // go on sure of its state, but the text is whole, and kept.
+      end.unexpected = exception.what();
       RescueText(editor);
       next = EndProgram(editor);
     }

@@ -1,8 +1,9 @@
 // The command loop and the whole run of the program.
 //
 //   RunProgram     from the title screen (or another entry) to the end, restarts and
-//                  failures included; the break key and ending signals keep the text
-//   ProgramEnd     how the run ended: by the user or by a signal
+//                  failures included; the break key, ending signals and an unexpected
+//                  exception keep the text
+//   ProgramEnd     how the run ended: by the user, by a signal or by an unexpected exception
 //   PromptEntry    the status line, the command prompt, and the dispatch of a command
 //   CommandsHelp   the help box of the commands
 //   ShowFreeSpace  the K command
@@ -11,7 +12,9 @@
 //   Commands       every command, in the order of the command letters "ACDEFKILPRSX&?"
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 
 #include "core/continuation.hpp"
 #include "core/editor.hpp"
@@ -36,6 +39,8 @@ std::span<const Command> Commands();
 
 struct ProgramEnd {
   int signal = 0;  // the signal that ended the program; 0: the user
+  // What an exception beyond the editor's own failures said, when one ended the program.
+  std::optional<std::string> unexpected;
 };
 
 ProgramEnd RunProgram(Editor& editor, Continuation from = Continuation::StartAfresh);

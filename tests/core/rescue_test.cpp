@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,31 @@ TEST_F(Rescue, AMergedTextIsKept) {
   keys.Add({"ONE.TXT\r", "&\r", "TWO.TXT\r", Break});
   EXPECT_TRUE(Play());
   EXPECT_EQ(driveA.Read("TWO.TXT.SAV"), "one\r\ntwo\r\n\x1a");
+}
+
+// An exception the editor does not expect, from memory or a library, ends the run, and the text
+// is kept as for a signal.
+TEST(RescueOfAChangedText, AnUnexpectedExceptionKeepsTheText) {
+  const struct {
+    std::function<void()> thrower;
+    const char* said;
+  } cases[] = {
+      {[] { throw std::length_error("a length beyond the limit"); }, "a length beyond the limit"},
+      {[] { throw std::bad_alloc(); }, "std::bad_alloc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    Session session;
+    session.driveA.Write("FILE.TXT", "one\r\n");
+    session.editor.printer = [&](std::string_view) { c.thrower(); };
+    session.keys.Add({"FILE.TXT\r", "I1\r", "two\r", "P\r", "N", "\r", "\r"});
+    const ProgramEnd end = RunProgram(session.editor);
+    EXPECT_EQ(end.unexpected, c.said);
+    EXPECT_EQ(session.driveA.Read("FILE.TXT.SAV"), "one\r\ntwo\r\n\x1a");
+    EXPECT_EQ(session.editor.rescues.keptIn,
+              std::vector<fs::path>{session.driveA.Path() / "FILE.TXT.SAV"});
+    EXPECT_EQ(session.driveA.Read("FILE.TXT"), "one\r\n");
+  }
 }
 
 TEST_F(Rescue, AnEmptyTextLeavesNoFile) {
