@@ -1,7 +1,6 @@
 #include "core/rescue.hpp"
 
 #include <string_view>
-#include <system_error>
 
 #include "base/failure.hpp"
 
@@ -22,20 +21,18 @@ std::vector<fs::path> RescuePlaces(const Editor& editor) {
   std::vector<fs::path> places;
   fs::path name(RescueName);
   for (std::string_view fileSpec :
-       {std::string_view(editor.FileSpec), RescueNameOnDriveA, RescueNameOnDriveB}) {
+       {std::string_view(editor.TextFile), RescueNameOnDriveA, RescueNameOnDriveB}) {
     if (fileSpec.empty()) continue;
     try {
       places.push_back(editor.files.PathOf(fileSpec));
     } catch (const Failure&) {
       continue;  // not a name that leads anywhere
     }
-    if (fileSpec == editor.FileSpec) name = places.back().filename();
+    if (fileSpec == editor.TextFile) name = places.back().filename();
   }
-  // The last resort, when no drive can take the file; the temporary directory is the user's
-  // choice ($TMPDIR) or the system's.
-  std::error_code error;
-  const fs::path temporary = fs::temp_directory_path(error);
-  if (!error) places.push_back(temporary / name);
+  // The last resort, when no drive can take the file.
+  for (const fs::path& folder : editor.files.TemporaryFolders())
+    places.push_back(folder / name);
   return places;
 }
 

@@ -3,9 +3,9 @@
 // user says it was saved while it was not.
 //
 //   RescueText  unless the text is empty or has not changed since it was last loaded or saved,
-//               writes it to a new .SAV file: beside the file being edited, else QP.SAV on drive
-//               A:, on drive B:, else in the temporary directory; notes the file, or that no
-//               place took it, in the editor's Rescues
+//               writes it to a new .SAV file: beside the file it was loaded from or saved to,
+//               else QP.SAV on drive A:, on drive B:, else in the user's temporary folder or
+//               the system's; notes the file, or that no place took it, in the editor's Rescues
 #pragma once
 
 #include "core/editor.hpp"

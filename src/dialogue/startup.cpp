@@ -119,8 +119,10 @@ Continuation LoadDialogue(Editor& editor) {
   if (editor.FileSpec.empty() && !Merging(editor)) return AddCommand(editor);
   // Naming a file that does not exist yet on the command line is how a new text is begun
   // under its name from the shell.
-  if (!namedFile.empty() && editor.FileSpec == namedFile && editor.files.IsNewFile(namedFile))
+  if (!namedFile.empty() && editor.FileSpec == namedFile && editor.files.IsNewFile(namedFile)) {
+    editor.TextFile = namedFile;
     return AddCommand(editor);
+  }
   if (editor.FileSpec.empty() || IsExitAnswer(editor.FileSpec)) {
     editor.FileSpec.clear();
   } else {
@@ -128,6 +130,7 @@ Continuation LoadDialogue(Editor& editor) {
     ReadFileIntoBuffer(editor);
     // A merged text is in no file as a whole.
     if (!Merging(editor)) {
+      editor.TextFile = editor.FileSpec;
       editor.TextChanged = false;
       editor.files.AdoptFileRead();
     }

@@ -53,6 +53,7 @@ Continuation SaveUnderNewName(Editor& editor) {
   for (int n = 1; n <= editor.LineCount; ++n)
     At(ErrorLocation::SaveWrite, [&] { files.WriteTextLine(editor.TextBuffer[n]); });
   At(ErrorLocation::SaveClose, [&] { files.CloseAllFiles(); });
+  editor.TextFile = editor.FileSpec;
   editor.TextChanged = false;
   return Continuation::PromptEntry;
 }

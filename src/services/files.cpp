@@ -403,7 +403,8 @@ struct FileSystem::ImageFile {
   KnownFile known;                  // its place, when it has an entry, and the image's status
 };
 
-FileSystem::FileSystem(fs::path driveA, fs::path driveB) {
+FileSystem::FileSystem(fs::path driveA, fs::path driveB, fs::path systemTemporary)
+    : systemTemporary_(std::move(systemTemporary)) {
   std::error_code error;
   const bool imageA = fs::is_regular_file(driveA, error);
   const bool imageB = fs::is_regular_file(driveB, error);
@@ -458,6 +459,14 @@ fs::path FileSystem::PathOf(std::string_view fileSpec) const {
   for (const fs::path& part : path)
     if (part.native().size() > NAME_MAX) Fail(ErrorCode::BadFileName);
   return MatchName(path);
+}
+
+std::vector<fs::path> FileSystem::TemporaryFolders() const {
+  std::vector<fs::path> folders;
+  if (const char* user = std::getenv("TMPDIR"); user && *user && fs::path(user) != systemTemporary_)
+    folders.emplace_back(user);
+  folders.push_back(systemTemporary_);
+  return folders;
 }
 
 bool FileSystem::IsNewFile(std::string_view fileSpec) const {

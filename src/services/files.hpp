@@ -45,6 +45,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -75,8 +76,10 @@ enum class SaveMoment {
 
 class FileSystem {
  public:
-  // Drives A: and B: at the folders or disk images given.
-  FileSystem(std::filesystem::path driveA, std::filesystem::path driveB);
+  // Drives A: and B: at the folders or disk images given; `systemTemporary`: the system's
+  // temporary folder, the last place for a text that must be kept.
+  FileSystem(std::filesystem::path driveA, std::filesystem::path driveB,
+             std::filesystem::path systemTemporary = P_tmpdir);
   // Drives A: and B: at the folders or disk images given; an empty one is where it is by
   // default: A: the working directory, B: the user's home directory.
   static FileSystem ForUser(std::filesystem::path driveA = {}, std::filesystem::path driveB = {});
@@ -131,6 +134,8 @@ class FileSystem {
   // The file a file specification names in a drive's folder; fails with 64 for a bad name, and
   // for a file in a disk image, which has no path of its own.
   std::filesystem::path PathOf(std::string_view fileSpec) const;
+  // The temporary folders, best first: the user's ($TMPDIR, when set), then the system's.
+  std::vector<std::filesystem::path> TemporaryFolders() const;
 
   void ListDirectory(OutputChannel& out, std::string_view pattern);
 
@@ -176,6 +181,7 @@ class FileSystem {
 
   Drive driveA_;
   Drive driveB_;
+  std::filesystem::path systemTemporary_;
   std::function<void(SaveMoment)> saveMoments_;  // told of each moment of a save; none: nothing
   std::unique_ptr<Input> input_;
   std::unique_ptr<Output> output_;

@@ -42,7 +42,7 @@ TEST_F(Rescue, TheFileGoesBesideTheFileBeingEdited) {
 
 TEST_F(Rescue, AFileInTheRootOfADriveIsKeptInThatDrive) {
   Hold({"kept"});
-  editor.FileSpec = "B:\\NOTE.TXT";
+  editor.FileSpec = editor.TextFile = "B:\\NOTE.TXT";
   keys.Add({Break});
   EXPECT_TRUE(Play(Continuation::PromptEntry));
   EXPECT_EQ(driveB.Read("NOTE.TXT.SAV"), "kept\r\n\x1a");
@@ -54,7 +54,7 @@ TEST_F(Rescue, ATakenNameIsNeverOverwrittenNorFollowed) {
   driveA.Write("victim", "untouched");
   fs::create_symlink(driveA.Path() / "victim", driveA.Path() / "LETTER.TXT.SAV.1");
   Hold({"text"});
-  editor.FileSpec = "LETTER.TXT";
+  editor.FileSpec = editor.TextFile = "LETTER.TXT";
   keys.Add({"I\r", "more\r", "A\r", Break});
   EXPECT_TRUE(Play(Continuation::PromptEntry));
   EXPECT_EQ(driveA.Read("LETTER.TXT.SAV"), "earlier rescue");
@@ -74,12 +74,31 @@ TEST_F(Rescue, ATextAsLoadedOrSavedNeedsNoKeeping) {
   EXPECT_FALSE(fs::exists(saved.driveA.Path() / "OUT.TXT.SAV"));
 }
 
-TEST_F(Rescue, AMergedTextIsKept) {
-  driveA.Write("ONE.TXT", "one\r\n");
-  driveA.Write("TWO.TXT", "two\r\n");
-  keys.Add({"ONE.TXT\r", "&\r", "TWO.TXT\r", Break});
-  EXPECT_TRUE(Play());
-  EXPECT_EQ(driveA.Read("TWO.TXT.SAV"), "one\r\ntwo\r\n\x1a");
+// The kept file is named after the file the text came from, not after what was typed since: a
+// merged file, or the "?" that a drive question left behind.
+TEST(RescueOfAChangedText, TheKeptFileIsNamedAfterTheTextsOwnFile) {
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;
+    const char* kept;
+  } cases[] = {
+      {"merged", {"ONE.TXT\r", "&\r", "TWO.TXT\r", Break}, "ONE.TXT.SAV"},
+      {"drive question", {"ONE.TXT\r", "I1\r", "new\r", "&\r", "?\r", "C", Break}, "ONE.TXT.SAV"},
+      {"saved under another name",
+       {"ONE.TXT\r", "S\r", "OTHER.TXT\r", "&\r", "TWO.TXT\r", Break},
+       "OTHER.TXT.SAV"},
+      {"new, then merged", {"\r", "new\r", "\r", "&\r", "TWO.TXT\r", Break}, "QP.SAV"},
+  };
+  for (const auto& [what, keys, kept] : cases) {
+    SCOPED_TRACE(what);
+    Session session;
+    session.driveA.Write("ONE.TXT", "one\r\n");
+    session.driveA.Write("TWO.TXT", "two\r\n");
+    for (const std::string& key : keys)
+      session.keys.Add({key});
+    EXPECT_TRUE(session.Play());
+    EXPECT_EQ(session.editor.rescues.keptIn, std::vector<fs::path>{session.driveA.Path() / kept});
+  }
 }
 
 // An exception the editor does not expect, from memory or a library, ends the run, and the text
@@ -115,7 +134,7 @@ TEST_F(Rescue, AnEmptyTextLeavesNoFile) {
 
 TEST_F(Rescue, AnUnwritablePlaceGivesWayToTheNextDrive) {
   Hold({"kept"});
-  editor.FileSpec = "C:NOWHERE.TXT";  // no such drive
+  editor.TextFile = "C:NOWHERE.TXT";  // no such drive
   keys.Add({Break});
   EXPECT_TRUE(Play(Continuation::PromptEntry));
   EXPECT_EQ(driveA.Read("QP.SAV"), "kept\r\n\x1a");
@@ -215,25 +234,33 @@ TEST(RescueOfAChangedText, LeavingWithYesKeepsAnUnsavedTextAcrossARestart) {
   }
 }
 
-TEST(RescuePlaces, WithNoDriveToTakeItTheTextGoesToTheTemporaryDirectory) {
+// With no drive to take it, the text goes to the user's temporary folder, else to the system's.
+TEST(RescuePlaces, WithNoDriveToTakeItTheTextGoesToATemporaryFolder) {
   TemporaryDirectory temporary;
-  Session session;
-  fs::remove_all(session.driveA.Path());
-  fs::remove_all(session.driveB.Path());
-  const Environment tmpdir("TMPDIR", temporary.Path().string());
-  session.Hold({"kept"});
-  session.editor.FileSpec = "NOTE.TXT";
-  session.keys.Add({Break});
-  EXPECT_TRUE(session.Play(Continuation::PromptEntry));
+  for (const bool usersFolderGone : {false, true}) {
+    SCOPED_TRACE(usersFolderGone ? "$TMPDIR gone" : "$TMPDIR");
+    Session session;
+    fs::remove_all(session.driveA.Path());
+    fs::remove_all(session.driveB.Path());
+    const fs::path users = usersFolderGone ? temporary.Path() / "gone" : temporary.Path();
+    const Environment tmpdir("TMPDIR", users.string());
+    session.Hold({"kept"});
+    session.editor.TextFile = "NOTE.TXT";
+    session.keys.Add({Break});
+    EXPECT_TRUE(session.Play(Continuation::PromptEntry));
+    const fs::path kept =
+        (usersFolderGone ? session.systemTemporary.Path() : users) / "NOTE.TXT.SAV";
+    EXPECT_EQ(session.editor.rescues.keptIn, std::vector<fs::path>{kept});
+    EXPECT_EQ(session.systemTemporary.Read("NOTE.TXT.SAV"), usersFolderGone ? "kept\r\n\x1a" : "");
+  }
   EXPECT_EQ(temporary.Read("NOTE.TXT.SAV"), "kept\r\n\x1a");
-  EXPECT_EQ(session.editor.rescues.keptIn,
-            std::vector<fs::path>{temporary.Path() / "NOTE.TXT.SAV"});
 }
 
 TEST(RescuePlaces, WithNoPlaceAtAllTheLossIsNoted) {
   Session session;
   fs::remove_all(session.driveA.Path());
   fs::remove_all(session.driveB.Path());
+  fs::remove_all(session.systemTemporary.Path());
   const Environment tmpdir("TMPDIR", (session.driveA.Path() / "gone").string());
   session.Hold({"lost"});
   session.keys.Add({Break});

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -221,8 +222,10 @@ void BreakANewText(Tmux& tmux) {
 }
 
 // A folder the program's user may read but not write serves as the working directory, the home
-// directory and the temporary directory, so that no place can take the text.
+// directory and the temporary directory, and the system's temporary folder is made read-only
+// for the program alone, so that no place can take the text.
 TEST(EndOfARun, WithNoPlaceForTheTextTheEndSaysSo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making the system's temporary folder read-only needs root";
   namespace fs = std::filesystem;
   TemporaryDirectory top;
   fs::permissions(top.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -231,16 +234,24 @@ TEST(EndOfARun, WithNoPlaceForTheTextTheEndSaysSo) {
   fs::copy_file(QP_PROGRAM, program);
   const fs::path locked = top.Path() / "locked";
   fs::create_directory(locked);
-  std::vector<std::string> launcher;
-  if (::geteuid() == 0) {
-    // Root may write anywhere; the program runs as an ordinary user instead.
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    launcher = {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
-                "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
-  } else {
-    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);
-  }
+  // Root may write anywhere; the program runs as an ordinary user instead, in a mount namespace
+  // of its own.
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const std::vector<std::string> launcher = {"unshare",
+                                             "--mount",
+                                             "--propagation",
+                                             "private",
+                                             "sh",
+                                             "-c",
+                                             "mount -o bind,ro " P_tmpdir " " P_tmpdir
+                                             " && exec \"$@\"",
+                                             "sh",
+                                             "setpriv",
+                                             "--reuid=" + std::to_string(nobody->pw_uid),
+                                             "--regid=" + std::to_string(nobody->pw_gid),
+                                             "--clear-groups",
+                                             "--"};
   test::TmuxOptions options = test::InDirectory(locked);
   options.environment = {"HOME=" + locked.string(), "TMPDIR=" + locked.string()};
   ProgramRun run({}, options, launcher, program.string());

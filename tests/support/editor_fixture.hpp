@@ -1,6 +1,6 @@
-// An editor on a scripted keyboard, the screen model, two temporary drives, a printer that
-// keeps what it receives and a clock that stands still, for tests of the frame, the commands
-// and whole sessions.
+// An editor on a scripted keyboard, the screen model, two temporary drives and a system
+// temporary folder of its own, a printer that keeps what it receives and a clock that stands
+// still, for tests of the frame, the commands and whole sessions.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,9 +34,10 @@ struct Session {
 
   TemporaryDirectory driveA;
   TemporaryDirectory driveB;
+  TemporaryDirectory systemTemporary;
   ScriptedKeys keys;
   Console console{keys};
-  FileSystem files{driveA.Path(), driveB.Path()};
+  FileSystem files{driveA.Path(), driveB.Path(), systemTemporary.Path()};
   Text printed;  // every byte the printer received, listing after listing
   Editor editor{console, files, [this](std::string_view listing) { printed += listing; }};
 
