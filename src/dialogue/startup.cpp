@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/cp437.hpp"
 #include "commands/line_commands.hpp"
@@ -34,6 +35,7 @@ constexpr std::string_view AllFiles = ":*.*";
 constexpr int ProgressRow = 6;
 constexpr int ProgressColumn = 40;
 constexpr std::string_view ProgressText = "Index Line #";
+constexpr std::string_view RecoveryNotice = "A save of this file was cut short: its text is in ";
 // What a file named on the command line types in place of a character that a typed line
 // takes as an editing key: a character that names no file.
 constexpr char NoFileCharacter = '?';
@@ -123,9 +125,11 @@ Continuation LoadDialogue(Editor& editor) {
     editor.TextFile = namedFile;
     return AddCommand(editor);
   }
+  std::vector<Text> recoveryFiles;
   if (editor.FileSpec.empty() || IsExitAnswer(editor.FileSpec)) {
     editor.FileSpec.clear();
   } else {
+    recoveryFiles = editor.files.RecoveryFilesOf(editor.FileSpec);
     At(ErrorLocation::LoadOpen, [&] { editor.files.OpenForInput(editor.FileSpec); });
     ReadFileIntoBuffer(editor);
     // A merged text is in no file as a whole.
@@ -137,6 +141,10 @@ Continuation LoadDialogue(Editor& editor) {
   }
   editor.CurrentLine = 1;
   editor.console.screen.Clear();
+  // The file loads as it is, but the user learns, on the screen that stays, where the text is
+  // that a save of it did not finish putting in, until that file is moved away.
+  for (const Text& file : recoveryFiles)
+    ShowMessage(editor, {RecoveryNotice, file});
   return Continuation::HelpEntry;
 }
 

@@ -22,6 +22,8 @@
 #include "services/disk_image.hpp"
 #include "services/disk_names.hpp"
 #include "services/file_descriptor.hpp"
+#include "services/file_errors.hpp"
+#include "services/in_place.hpp"
 #include "services/text_format.hpp"
 
 namespace qp {
@@ -45,57 +47,6 @@ constexpr std::string_view TemporarySuffix = ".qp-XXXXXX";
 constexpr std::string_view NotInImageNames = "\"*:<>?[]|";
 // No one may write a file none of whose write bits is set.
 constexpr mode_t WriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
-
-// Which failure an operating system error is, for each kind of operation.
-ErrorCode OpenInputCode(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case EACCES:
-    case EPERM:
-      return ErrorCode::FileNotFound;
-    case ENAMETOOLONG:
-    case ELOOP:
-    case EISDIR:
-    case EINVAL:
-    case ENXIO:
-      return ErrorCode::BadFileName;
-    default:
-      return ErrorCode::DeviceIoError;
-  }
-}
-
-ErrorCode WriteCode(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return ErrorCode::DiskFull;
-    case EROFS:
-    case EACCES:
-    case EPERM:
-    case ETXTBSY:
-      return ErrorCode::WriteProtected;
-    case ENOENT:
-    case ENOTDIR:
-      return ErrorCode::FileNotFound;
-    case ENAMETOOLONG:
-    case ELOOP:
-    case EISDIR:
-    case EINVAL:
-      return ErrorCode::BadFileName;
-    case EMFILE:
-    case ENFILE:
-    case EMLINK:
-      return ErrorCode::DirectoryFull;
-    default:
-      return ErrorCode::DeviceIoError;
-  }
-}
-
-[[noreturn]] void FailWith(ErrorCode (*codeOf)(int), int error) {
-  Fail(codeOf(error));
-}
 
 // The names a listing of the directory shows, in its order: its files, hidden ones aside.
 std::vector<std::string> ListedNames(const fs::path& directory, std::error_code& error) {
@@ -213,6 +164,11 @@ Text InsideDrive(std::string_view path) {
   return inside;
 }
 
+// The folder a file of the drives' folders is in.
+fs::path ContainingFolder(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
 bool MatchesPattern(const std::string& pattern, const std::string& name) {
   if (pattern == "*.*" || pattern == "*") return true;
   return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
@@ -290,15 +246,16 @@ struct FileSystem::ImageSave {
 
 struct FileSystem::Output {
   FileDescriptor fd;
-  fs::path temporary;              // the new file, until it takes the target's place
-  fs::path target;                 // the file it replaces
-  std::string buffer;              // bytes not yet written
-  TextWriter writer;               // the text's lines into bytes, in the file's form
-  bool direct = false;             // written under its own name from the start: nothing to replace
-  bool copyInPlace = false;        // the target stays itself: the finished text is copied into it
-  bool holdsOnlyCopy = false;      // the copy into the target failed: the new file is all there is
+  fs::path temporary;    // the new file, until it takes the target's place or is copied into it
+  SaveTarget target;     // the file it is for, as checked
+  std::string buffer;    // bytes not yet written
+  TextWriter writer;     // the text's lines into bytes, in the file's form
+  bool direct = false;   // written under its own name from the start: nothing to replace
+  bool inPlace = false;  // the target stays itself: the finished text is copied into it
+  // The recovery file that holds the whole text after the copy into the target failed midway.
+  std::optional<fs::path> leftBehind;
   std::optional<ImageSave> image;  // the target is the image the file is saved into
-  std::function<void(SaveMoment)> reached;  // told of each moment; none: no one is
+  SaveWatcher reached;             // told of each moment
 
   void Reached(SaveMoment moment) const {
     if (reached) reached(moment);
@@ -307,35 +264,38 @@ struct FileSystem::Output {
     if (const int error = WriteAll(fd.Get(), buffer)) FailWith(WriteCode, error);
     buffer.clear();
   }
-  // Ends the file and puts it in the target's place; gives the status of the file that then
-  // stands there.
+  // Ends the file and puts it in the target's place, or its text into the target; gives the
+  // status of the file that then stands there.
   struct stat Finish() {
     writer.AppendEnd(buffer);
     Flush();
     if (image) fd = FinishImageCopy();
     if (::fsync(fd.Get()) != 0) FailWith(WriteCode, errno);
     Reached(SaveMoment::NewFileSynced);
-    // A mount point cannot be renamed over, nor can a file of another file system.
-    if (!direct && !copyInPlace && ::rename(temporary.c_str(), target.c_str()) != 0) {
-      if (errno != EBUSY && errno != EXDEV) FailWith(WriteCode, errno);
-      copyInPlace = true;
-    }
     struct stat status {};
-    if (copyInPlace) {
-      status = CopyIntoTarget();
-    } else {
+    if (direct || (!inPlace && Rename())) {
       if (::fstat(fd.Get(), &status) != 0) FailWith(WriteCode, errno);
-      SyncDirectory();
+    } else {
+      status = SaveInPlace(target, fd.Get(), temporary, leftBehind, reached);
     }
     Reached(SaveMoment::Replaced);
     if (fd.Close() != 0) FailWith(WriteCode, errno);
-    if (copyInPlace) ::unlink(temporary.c_str());
     return status;
+  }
+  // False where the target must stay itself after all: a mount point cannot be renamed over,
+  // nor can a file of another file system.
+  bool Rename() {
+    if (::rename(temporary.c_str(), target.path.c_str()) != 0) {
+      if (errno != EBUSY && errno != EXDEV) FailWith(WriteCode, errno);
+      return false;
+    }
+    SyncFolder(ContainingFolder(target.path));
+    return true;
   }
   // Makes the new file beside the image a copy of the image as it now is, with the finished text
   // as its file, and gives it: it is then the new file that takes the image's place.
   FileDescriptor FinishImageCopy() {
-    const FileDescriptor original(::open(target.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor original(::open(target.path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
     if (original.Get() < 0) FailWith(WriteCode, errno);
     CopyImage(original.Get(), image->copy.Get());
     Reached(SaveMoment::ImageCopied);
@@ -343,7 +303,7 @@ struct FileSystem::Output {
     Reached(SaveMoment::FileInImage);
     const std::optional<ImageEntry> saved = FindInImage(image->copy.Get(), image->path);
     if (!saved) Fail(ErrorCode::DeviceIoError);
-    image->place = PlaceInImage(target, image->path, *saved);
+    image->place = PlaceInImage(target.path, image->path, *saved);
     image->digest = DigestOf(ReadFromImage(image->copy.Get(), image->path, MaxBytesRead + 1));
     return std::move(image->copy);
   }
@@ -356,42 +316,11 @@ struct FileSystem::Output {
                        .inImage = true,
                        .digest = image->digest};
     }
-    return KnownFile{.place = PlaceOf(target), .status = status, .wholeInText = true};
-  }
-  // Writes the finished text over the target's own bytes, so that its inode, and with it every
-  // other name and any mount of it, stays. From the first byte on, the new file alone is sure to
-  // hold the whole text, so a failure keeps it.
-  struct stat CopyIntoTarget() {
-    FileDescriptor original(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (original.Get() < 0) FailWith(WriteCode, errno);
-    holdsOnlyCopy = true;
-    std::vector<char> chunk(ChunkSize);
-    off_t offset = 0;
-    for (;;) {
-      const ssize_t got = ::pread(fd.Get(), chunk.data(), chunk.size(), offset);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) FailWith(WriteCode, errno);
-      if (got == 0) break;
-      if (const int error =
-              WriteAll(original.Get(), {chunk.data(), static_cast<std::size_t>(got)}, offset))
-        FailWith(WriteCode, error);
-      offset += got;
-    }
-    struct stat status {};
-    if (::ftruncate(original.Get(), offset) != 0 || ::fsync(original.Get()) != 0 ||
-        ::fstat(original.Get(), &status) != 0 || original.Close() != 0)
-      FailWith(WriteCode, errno);
-    holdsOnlyCopy = false;
-    return status;
-  }
-  void SyncDirectory() const {
-    const FileDescriptor directory(::open(
-        target.has_parent_path() ? target.parent_path().c_str() : ".", O_RDONLY | O_CLOEXEC));
-    if (directory.Get() >= 0) ::fsync(directory.Get());
+    return KnownFile{.place = PlaceOf(target.path), .status = status, .wholeInText = true};
   }
   void Drop() {
     fd.Close();
-    if (!holdsOnlyCopy) ::unlink(temporary.c_str());
+    if (!leftBehind) ::unlink(temporary.c_str());
   }
 };
 
@@ -459,6 +388,27 @@ fs::path FileSystem::PathOf(std::string_view fileSpec) const {
   for (const fs::path& part : path)
     if (part.native().size() > NAME_MAX) Fail(ErrorCode::BadFileName);
   return MatchName(path);
+}
+
+std::vector<fs::path> FileSystem::KeepingFolders() const {
+  std::vector<fs::path> folders;
+  for (const Drive* drive : {&driveA_, &driveB_})
+    if (!drive->image) folders.push_back(drive->place);
+  for (fs::path& folder : TemporaryFolders())
+    folders.push_back(std::move(folder));
+  return folders;
+}
+
+std::vector<Text> FileSystem::RecoveryFilesOf(std::string_view fileSpec) const {
+  std::vector<Text> shown;
+  try {
+    for (const fs::path& path :
+         qp::RecoveryFilesOf(FollowLinks(PathOf(fileSpec)), KeepingFolders()))
+      shown.push_back(ShownName(path.string()));
+  } catch (const Failure&) {
+    // a bad name, or a file in a disk image: no save of it cut short leaves a recovery file
+  }
+  return shown;
 }
 
 std::vector<fs::path> FileSystem::TemporaryFolders() const {
@@ -533,36 +483,52 @@ void FileSystem::OpenForOutput(std::string_view fileSpec, const TextForm& form) 
   // Into an image, the text goes to a file of its own, and the new file holds the image's copy.
   FileDescriptor text = image ? MemoryFile() : FileDescriptor();
 
-  const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string name = (directory / TemporaryName(target)).native();
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) FailWith(WriteCode, errno);
   auto output = std::make_unique<Output>();
-  output->fd = FileDescriptor(fd);
-  output->temporary = name;
-  output->target = target;
+  output->target = {target, status};
   output->writer = TextWriter(form);
+  output->reached = saveMoments_;
   // Replaced, a file with other names would leave them holding the old text.
-  output->copyInPlace = exists && status.st_nlink > 1;
-  mode_t mode = status.st_mode & 07777;
-  if (!exists) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  // The owner first: changing it clears the set-user-ID and set-group-ID bits the mode brings.
-  // Only the superuser may give a file away, so an ordinary user's new file stays theirs.
-  if ((exists && ::fchown(fd, status.st_uid, status.st_gid) != 0 && errno != EPERM) ||
-      ::fchmod(fd, mode) != 0) {
-    const int error = errno;
+  output->inPlace = exists && status.st_nlink > 1;
+  try {
+    std::string name = (ContainingFolder(target) / TemporaryName(target)).native();
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    const int refusal = errno;
+    // A file that may be written in a folder that takes no new file is saved in place; its new
+    // file goes to the first of the places that keep a text that does take one.
+    if (fd < 0 && exists && (refusal == EACCES || refusal == EPERM)) {
+      output->inPlace = true;
+      for (const fs::path& folder : KeepingFolders()) {
+        name = (folder / TemporaryName(target)).native();
+        if ((fd = ::mkostemp(name.data(), O_CLOEXEC)) >= 0) break;
+      }
+    }
+    if (fd < 0) FailWith(WriteCode, refusal);
+    output->fd = FileDescriptor(fd);
+    output->temporary = name;
+    // The new file of an in-place save stays the user's alone: it becomes a recovery file.
+    if (!output->inPlace) {
+      mode_t mode = status.st_mode & 07777;
+      if (!exists) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+      }
+      // The owner first: changing it clears the set-user-ID and set-group-ID bits the mode
+      // brings. Only the superuser may give a file away, so an ordinary user's new file stays
+      // theirs.
+      if ((exists && ::fchown(fd, status.st_uid, status.st_gid) != 0 && errno != EPERM) ||
+          ::fchmod(fd, mode) != 0)
+        FailWith(WriteCode, errno);
+    }
+  } catch (const Failure&) {
+    SaveFailed(*output);
     output->Drop();
-    FailWith(WriteCode, error);
+    throw;
   }
   if (image) {
     image->copy = std::exchange(output->fd, std::move(text));
     output->image = std::move(image);
   }
-  output->reached = saveMoments_;
   output_ = std::move(output);
 }
 
@@ -580,7 +546,7 @@ fs::path FileSystem::OpenForRescue(const fs::path& base, const TextForm& form) {
     if (fd < 0) FailWith(WriteCode, errno);
     auto output = std::make_unique<Output>();
     output->fd = FileDescriptor(fd);
-    output->temporary = output->target = path;
+    output->temporary = output->target.path = path;
     output->direct = true;
     output->writer = TextWriter(form);
     output_ = std::move(output);
@@ -597,6 +563,7 @@ void FileSystem::WriteTextLine(std::string_view text) {
     output_->Flush();
   } catch (const Failure&) {
     // A file whose writing failed can never be finished.
+    SaveFailed(*output_);
     DropOutput();
     throw;
   }
@@ -608,12 +575,14 @@ void FileSystem::CloseAllFiles() {
   const std::unique_ptr<Output> output = std::move(output_);
   try {
     const struct stat saved = output->Finish();
-    if (!output->direct) {
-      savedTo_ = output->Saved(saved);
-      Remember(*savedTo_);
-    }
+    if (output->direct) return;
+    savedTo_ = output->Saved(saved);
+    Remember(*savedTo_);
+    const fs::path& target = output->target.path;
+    RemoveLeftovers(target, ContainingFolder(target));
+    RemoveLeftovers(target, ContainingFolder(output->temporary));
   } catch (const Failure&) {
-    if (output->holdsOnlyCopy) copyLeftBehind_ = ShownName(output->temporary.string());
+    SaveFailed(*output);
     output->Drop();
     throw;
   }
@@ -634,6 +603,47 @@ void FileSystem::CloseInput() {
 void FileSystem::DropOutput() {
   if (output_) output_->Drop();
   output_.reset();
+}
+
+// A save that failed leaves the target as it was, or, when its copy into the target failed
+// midway, holding the start of the text over what it held. That target is as the editor left
+// it, not changed by someone else, and holds nothing the user would miss; but until a save of
+// it succeeds, the user must learn at each failure where the whole text is.
+void FileSystem::SaveFailed(const Output& output) {
+  if (output.direct) return;
+  const SaveTarget& target = output.target;
+  KnownFile now;
+  if (::stat(target.path.c_str(), &now.status) != 0) return;
+  now.place = PlaceOf(target.path);
+  if (output.leftBehind) {
+    copyLeftBehind_ = ShownName(output.leftBehind->string());
+    // A file in an image is known by its place in it, which a part of an image may not hold.
+    if (output.image || now.status.st_dev != target.status.st_dev ||
+        now.status.st_ino != target.status.st_ino)
+      return;
+    now.wholeInText = true;
+    now.wholeTextIn = output.leftBehind;
+    Remember(now);
+    return;
+  }
+  std::error_code error;
+  for (const KnownFile& known : known_)
+    if (IsSameFile(known, now) && known.wholeTextIn && fs::exists(*known.wholeTextIn, error))
+      copyLeftBehind_ = ShownName(known.wholeTextIn->string());
+}
+
+// The new files of earlier saves of the target that were cut short before they took its place:
+// the target, just saved, holds a newer text than any of them.
+void FileSystem::RemoveLeftovers(const fs::path& target, const fs::path& folder) {
+  const std::string name = TemporaryName(target);
+  const std::string_view prefix = std::string_view(name).substr(0, name.find_last_not_of('X') + 1);
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.size() == name.size() && entry.starts_with(prefix) &&
+        it->symlink_status(error).type() == fs::file_type::regular)
+      ::unlink(it->path().c_str());
+  }
 }
 
 void FileSystem::Remember(KnownFile file) {
@@ -712,7 +722,7 @@ void FileSystem::ListDirectory(OutputChannel& out, std::string_view pattern) {
   if (out.ColumnIndex() != 0) out.LineEnd();
 }
 
-void FileSystem::WatchSaves(std::function<void(SaveMoment)> reached) {
+void FileSystem::WatchSaves(SaveWatcher reached) {
   saveMoments_ = std::move(reached);
 }
 

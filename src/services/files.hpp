@@ -10,6 +10,7 @@
 //   SaveRisk, RiskOfSaving, ReplacesOtherFile   what a save would replace unasked for
 //   AdoptFileRead                               the text's own file, which a save may replace
 //   ForgetFiles, TakeCopyLeftBehind             the files read and saved, a copy that failed
+//   RecoveryFilesOf                             what saves of a file that were cut short left
 //   ListDirectory                               the names of a drive's files, six to a row
 //
 // A file specification is an optional drive (A: or B:, either case), then a name that may
@@ -34,8 +35,10 @@
 // Saving is atomic: the text goes to a new file beside the old one, which replaces the old
 // one only when it is complete and on disk, with the old one's owner, group and permissions
 // where the process may set them. A file that the new one cannot replace without changing what
-// it is, one with other names (hard links) or one mounted in its own right, gets the complete
-// text copied into it instead. Failures throw the codes of failure.hpp.
+// it is, one with other names (hard links) or one mounted in its own right, and one in a folder
+// that takes no new file, gets the complete text copied into it instead, in a way a cut at any
+// moment cannot lose (in_place.hpp). A save that succeeds removes the new files that earlier
+// saves of the same file, cut short, left beside it. Failures throw the codes of failure.hpp.
 //
 // The file services remember each file read or saved as it then was on disk, and whether the
 // text took all it held, so that a save does not replace it unasked when it holds more than
@@ -55,6 +58,7 @@
 
 #include "base/text.hpp"
 #include "console/channel.hpp"
+#include "services/save_moments.hpp"
 #include "services/text_format.hpp"
 
 namespace qp {
@@ -64,14 +68,6 @@ enum class SaveRisk {
   None,           // nothing: a new file, or one whose whole content the text took
   FileHoldsMore,  // the file holds more than was read of it: the part not read
   FileChanged,    // the file changed since it was read or saved: someone else's change
-};
-
-// The moments of a save at which a test may stop the program, to see what a crash there leaves.
-enum class SaveMoment {
-  ImageCopied,    // a save into an image has made its copy of the image
-  FileInImage,    // and written the file into that copy
-  NewFileSynced,  // the new file, or the image's copy, is complete on disk
-  Replaced,       // it has taken the old one's place
 };
 
 class FileSystem {
@@ -122,9 +118,15 @@ class FileSystem {
   void AdoptFileRead();
   // Forgets every file read or saved, as a restart forgets the text.
   void ForgetFiles();
-  // The file that holds the whole text after copying it into the saved file failed, as the
-  // screen shows its path; none otherwise. Taking it forgets it.
+  // The file that holds the whole text after copying it into the saved file failed, this time or
+  // in an earlier save of that file since which none succeeded, as the screen shows its path;
+  // none otherwise. Taking it forgets it.
   std::optional<Text> TakeCopyLeftBehind();
+
+  // The recovery files that in-place saves of the file cut short left (in_place.hpp), where such
+  // a save puts them: beside the file, else in the places of KeepingFolders; as the screen shows
+  // their paths. None for a bad name, or a file in a disk image.
+  std::vector<Text> RecoveryFilesOf(std::string_view fileSpec) const;
 
   // Opens a new file, written like OpenForOutput's, named `base` with .SAV added (.SAV.1,
   // .SAV.2, ... when taken). It is created, never found: exclusively, readable by the user
@@ -140,7 +142,7 @@ class FileSystem {
   void ListDirectory(OutputChannel& out, std::string_view pattern);
 
   // Calls `reached` at each moment of every save from now on.
-  void WatchSaves(std::function<void(SaveMoment)> reached);
+  void WatchSaves(SaveWatcher reached);
 
  private:
   struct Input;
@@ -154,6 +156,9 @@ class FileSystem {
     bool wholeInText = false;     // the text took everything it held
     bool inImage = false;         // a file in a disk image
     std::size_t digest = 0;       // in an image: the digest of the bytes it held then
+    // While it holds the start of a text over what it held, after a copy into it failed: the
+    // recovery file that holds the whole text.
+    std::optional<std::filesystem::path> wholeTextIn = std::nullopt;
   };
   struct Drive {
     std::filesystem::path place;  // the folder, or the disk image
@@ -178,11 +183,16 @@ class FileSystem {
   void CloseInput();
   void DropOutput();
   void Remember(KnownFile file);
+  void SaveFailed(const Output& output);
+  void RemoveLeftovers(const std::filesystem::path& target, const std::filesystem::path& folder);
+  // Where a save's new file goes when the target's folder takes none, best first: drive A:,
+  // drive B:, the temporary folders.
+  std::vector<std::filesystem::path> KeepingFolders() const;
 
   Drive driveA_;
   Drive driveB_;
   std::filesystem::path systemTemporary_;
-  std::function<void(SaveMoment)> saveMoments_;  // told of each moment of a save; none: nothing
+  SaveWatcher saveMoments_;  // told of each moment of a save
   std::unique_ptr<Input> input_;
   std::unique_ptr<Output> output_;
   std::vector<KnownFile> known_;         // every file read or saved since the start, one entry each

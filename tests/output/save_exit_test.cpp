@@ -311,6 +311,14 @@ TEST_F(Save, AFailedCopyNamesTheFileThatHoldsTheText) {
   EXPECT_EQ(RowsFrom(8, 13), Join({HelpBox(), {StatusLine(200, 0)}}));
   std::ifstream in(kept, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), SavedBytes(*this));
+
+  // The file now holds part of the text, which the editor put there: the next save asks nothing
+  // about a change on disk, and when it fails too it says again where the whole text is.
+  keys.Add({"S\r", "\r", "y"});
+  Play(Continuation::PromptEntry);
+  EXPECT_EQ(RowsFrom(15, 17), (Rows{Prefix + "File exists - replace it (Y/N)? --> Y",
+                                    Prefix + "*** Error 61 in line 5120  ***",
+                                    Prefix + "The whole text is kept in " + kept}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "services/files.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "base/failure.hpp"
 #include "console/screen.hpp"
 #include "services/clock.hpp"
+#include "support/child_process.hpp"
 #include "support/failure_of.hpp"
 #include "support/mounted_disk.hpp"
 #include "support/screen_rows.hpp"
@@ -52,6 +55,18 @@ using Lines = std::vector<Text>;
 namespace fs = std::filesystem;
 
 const Text FullLine(MaxLineInput, 'x');
+
+struct stat StatusOf(const fs::path& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return status;
+}
+
+std::vector<fs::path> Entries(const fs::path& folder) {
+  std::vector<fs::path> entries(fs::directory_iterator(folder), {});
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
 
 TEST_F(Files, TextFileFormat) {
   struct Case {
@@ -253,6 +268,23 @@ TEST_F(Files, SavedBytes) {
   EXPECT_EQ(driveA.Read("EMPTY"), "\x1a");
   Save("LONG", {Text(1000, 'L')});
   EXPECT_EQ(driveA.Read("LONG"), Text(1000, 'L') + "\r\n\x1a");
+}
+
+// A save that succeeds removes what saves of the same file cut short left beside it: their new
+// files, which the saved file now outdates. Nothing else is touched.
+TEST_F(Files, ASaveRemovesTheNewFilesOfSavesCutShort) {
+  driveA.Write(".F.TXT.qp-a1b2c3", "cut short");
+  driveA.Write(".F.TXT.qp-short", "not a new file of QP's");
+  driveA.Write(".G.TXT.qp-a1b2c3", "another file's");
+  driveA.Write("victim", "untouched");
+  fs::create_symlink("victim", driveA.Path() / ".F.TXT.qp-zzzzzz");
+  Save("F.TXT", {"saved"});
+  EXPECT_EQ(
+      Entries(driveA.Path()),
+      (std::vector<fs::path>{driveA.Path() / ".F.TXT.qp-short", driveA.Path() / ".F.TXT.qp-zzzzzz",
+                             driveA.Path() / ".G.TXT.qp-a1b2c3", driveA.Path() / "F.TXT",
+                             driveA.Path() / "victim"}));
+  EXPECT_EQ(driveA.Read("victim"), "untouched");
 }
 
 TEST_F(Files, SavingTwiceReplacesTheFileAndLeavesNothingBehind) {
@@ -473,8 +505,129 @@ TEST_F(Files, AFailedCopyKeepsTheNewFile) {
   ASSERT_TRUE(copy);
   EXPECT_EQ(files.TakeCopyLeftBehind(), std::nullopt) << "taken once";
   const fs::path kept = *copy;
-  EXPECT_EQ(kept.parent_path(), driveA.Path());
+  EXPECT_EQ(kept, driveA.Path() / "ONE.TXT.QPNEW");
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadAll(*copy), text);
+
+  // The partly written file is the editor's own doing, not someone else's change; until a save
+  // of it succeeds, each failure names where the whole text is.
+  EXPECT_EQ(files.RiskOfSaving("ONE.TXT"), SaveRisk::None);
+  files.OpenForOutput("ONE.TXT");
+  EXPECT_EQ(FailureCodeOf([&] {
+              for (const Text& line : text)
+                files.WriteTextLine(line);
+              files.CloseAllFiles();
+            }),
+            ErrorCode::DiskFull);
+  EXPECT_EQ(files.TakeCopyLeftBehind(), copy);
+  // The user moves the recovery file away, to make room: the save then succeeds.
+  fs::copy_file(kept, driveB.Path() / "ONE.TXT.QPNEW");
+  fs::remove(kept);
+  Save("TWO.TXT", {"short"});
+  EXPECT_EQ(driveA.Read("ONE.TXT"), "short\r\n\x1a");
+  files.OpenForOutput("ONE.TXT");
+  EXPECT_EQ(FailureCodeOf([&] {
+              for (int n = 0; n < 3; ++n)
+                files.WriteTextLine(Text(30000, 'x'));
+            }),
+            ErrorCode::DiskFull);
+  EXPECT_EQ(files.TakeCopyLeftBehind(), std::nullopt) << "the file holds the whole text again";
+}
+
+// The file an in-place save copies into is the one that was checked: a file put in its place
+// meanwhile, a symbolic link to a file elsewhere among them, is refused with the general
+// failure, and no file is written.
+TEST_F(Files, AnInPlaceSaveWritesOnlyIntoTheFileChecked) {
+  const fs::path path = driveA.Path() / "F";
+  const struct Case {
+    const char* name;
+    std::function<void()> swap;
+  } cases[] = {
+      {"a link to a file elsewhere",
+       [&] {
+         fs::create_symlink(driveB.Path() / "victim", driveA.Path() / "NEW");
+         fs::rename(driveA.Path() / "NEW", path);
+       }},
+      {"another file",
+       [&] {
+         driveA.Write("NEW", "victim\r\n");
+         fs::rename(driveA.Path() / "NEW", path);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(driveA.Path() / "G");
+    driveA.Write("F", "old\r\n");
+    fs::create_hard_link(path, driveA.Path() / "G");
+    driveB.Write("victim", "victim\r\n");
+    files.OpenForOutput("F");
+    files.WriteTextLine("new");
+    c.swap();
+    EXPECT_EQ(FailureCodeOf([&] { files.CloseAllFiles(); }), ErrorCode::DeviceIoError);
+    EXPECT_EQ(driveA.Read("G"), "old\r\n");
+    EXPECT_EQ(driveA.Read("F"), "victim\r\n");
+    EXPECT_EQ(driveB.Read("victim"), "victim\r\n");
+    EXPECT_EQ(files.TakeCopyLeftBehind(), std::nullopt);
+    EXPECT_EQ(Entries(driveA.Path()), (std::vector<fs::path>{path, driveA.Path() / "G"}));
+    fs::remove(path);
+  }
+}
+
+// Where the file's folder takes no new file but the file may be written, the text is copied into
+// it, its recovery file meanwhile in the first place of the rescue order that takes one.
+TEST_F(Files, AFileInAFolderThatTakesNoNewFileIsSavedInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder another user may not write needs root";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const fs::path path = driveA.Path() / "F";
+  driveA.Write("F", "old\r\n");
+  ::chmod(driveA.Path().c_str(), 0755);
+  ::chmod(path.c_str(), 0666);
+  ::chmod(driveB.Path().c_str(), 0777);
+  const ino_t inode = StatusOf(path).st_ino;
+  const int status = test::InChild(
+      [&] {
+        FileSystem theirs(driveA.Path(), driveB.Path());
+        theirs.OpenForOutput("F");
+        theirs.WriteTextLine("new");
+        theirs.CloseAllFiles();
+      },
+      test::User{nobody->pw_uid, nobody->pw_gid});
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(driveA.Read("F"), "new\r\n\x1a");
+  EXPECT_EQ(StatusOf(path).st_ino, inode);
+  EXPECT_TRUE(fs::is_empty(driveB.Path())) << "the recovery file is gone once the file is saved";
+}
+
+// A recovery file is the user's until they move it: a later save never writes over one, nor
+// leaves one of its own.
+TEST_F(Files, AnInPlaceSaveLeavesEarlierRecoveryFilesAlone) {
+  driveA.Write("F.TXT", "old\r\n");
+  fs::create_hard_link(driveA.Path() / "F.TXT", driveB.Path() / "G.TXT");
+  driveA.Write("F.TXT.QPNEW", "an earlier text\r\n");
+  Save("F.TXT", {"new"});
+  EXPECT_EQ(driveB.Read("G.TXT"), "new\r\n\x1a");
+  EXPECT_EQ(driveA.Read("F.TXT.QPNEW"), "an earlier text\r\n");
+  EXPECT_EQ(Entries(driveA.Path()),
+            (std::vector<fs::path>{driveA.Path() / "F.TXT", driveA.Path() / "F.TXT.QPNEW"}));
+}
+
+// The recovery files of a file are found beside it and in the places that keep a text, under
+// its name with .QPNEW added, numbered or not; nothing else counts.
+TEST_F(Files, RecoveryFilesAreFoundWhereSavesPutThem) {
+  driveA.Write("F.TXT", "broken\r\n");
+  for (const char* name :
+       {"F.TXT.QPNEW", "F.TXT.QPNEW.12", "F.TXT.QPNEWER", "F.TXT.QPNEW.x", "G.TXT.QPNEW"})
+    driveA.Write(name, "");
+  fs::create_directory(driveA.Path() / "F.TXT.QPNEW.3");
+  driveB.Write("F.TXT.QPNEW", "");
+  EXPECT_EQ(files.RecoveryFilesOf("f.txt"),
+            (std::vector<Text>{(driveA.Path() / "F.TXT.QPNEW").string(),
+                               (driveA.Path() / "F.TXT.QPNEW.12").string(),
+                               (driveB.Path() / "F.TXT.QPNEW").string()}));
+  EXPECT_EQ(files.RecoveryFilesOf("G.TXT").size(), 1u);
+  EXPECT_TRUE(files.RecoveryFilesOf("H.TXT").empty());
+  EXPECT_TRUE(files.RecoveryFilesOf("C:F.TXT").empty());
 }
 
 TEST_F(Files, ReadOnlyDiskIsWriteProtected) {
