@@ -24,6 +24,7 @@
 #include "services/file_descriptor.hpp"
 #include "services/file_errors.hpp"
 #include "services/in_place.hpp"
+#include "services/permissions.hpp"
 #include "services/text_format.hpp"
 
 namespace qp {
@@ -506,19 +507,12 @@ void FileSystem::OpenForOutput(std::string_view fileSpec, const TextForm& form) 
     output->fd = FileDescriptor(fd);
     output->temporary = name;
     // The new file of an in-place save stays the user's alone: it becomes a recovery file.
-    if (!output->inPlace) {
-      mode_t mode = status.st_mode & 07777;
-      if (!exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-      }
-      // The owner first: changing it clears the set-user-ID and set-group-ID bits the mode
-      // brings. Only the superuser may give a file away, so an ordinary user's new file stays
-      // theirs.
-      if ((exists && ::fchown(fd, status.st_uid, status.st_gid) != 0 && errno != EPERM) ||
-          ::fchmod(fd, mode) != 0)
-        FailWith(WriteCode, errno);
+    if (exists && !output->inPlace) {
+      KeepPermissions(target, status, fd, name);
+    } else if (!exists) {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      if (::fchmod(fd, 0666 & ~mask) != 0) FailWith(WriteCode, errno);
     }
   } catch (const Failure&) {
     SaveFailed(*output);

@@ -33,12 +33,13 @@
 // more than the longest text takes, so that a huge file, or one of bytes 0 alone, loads at once.
 //
 // Saving is atomic: the text goes to a new file beside the old one, which replaces the old
-// one only when it is complete and on disk, with the old one's owner, group and permissions
-// where the process may set them. A file that the new one cannot replace without changing what
-// it is, one with other names (hard links) or one mounted in its own right, and one in a folder
-// that takes no new file, gets the complete text copied into it instead, in a way a cut at any
-// moment cannot lose (in_place.hpp). A save that succeeds removes the new files that earlier
-// saves of the same file, cut short, left beside it. Failures throw the codes of failure.hpp.
+// one only when it is complete and on disk, with the old one's owner, group, permissions, ACL
+// and extended attributes (permissions.hpp). A file that the new one cannot replace without
+// changing what it is, one with other names (hard links) or one mounted in its own right, and
+// one in a folder that takes no new file, gets the complete text copied into it instead, in a
+// way a cut at any moment cannot lose (in_place.hpp). A save that succeeds removes the new files
+// that earlier saves of the same file, cut short, left beside it. Failures throw the codes of
+// failure.hpp.
 //
 // The file services remember each file read or saved as it then was on disk, and whether the
 // text took all it held, so that a save does not replace it unasked when it holds more than

@@ -1,10 +1,13 @@
 #include "services/files.hpp"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/acl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -423,6 +426,49 @@ TEST_F(Files, SavingKeepsPermissionsAndFollowsLinks) {
   struct stat status {};
   ::stat((driveA.Path() / "real.txt").c_str(), &status);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+std::string AclOf(const fs::path& path) {
+  const acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr) return {};
+  char* text = ::acl_to_any_text(acl, nullptr, ',', 0);
+  std::string shown = text ? text : "";
+  ::acl_free(text);
+  ::acl_free(acl);
+  return shown;
+}
+
+std::string AttributeOf(const fs::path& path, const char* name) {
+  std::string value(256, '\0');
+  const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+  value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+  return value;
+}
+
+// A file another user may write through its ACL keeps that ACL, the group's own permission as
+// it was, and its extended attributes; the trusted ones where root may set them.
+TEST_F(Files, SavingKeepsTheAclAndTheExtendedAttributes) {
+  const fs::path path = driveA.Path() / "H.TXT";
+  driveA.Write("H.TXT", "old\r\n");
+  ::chmod(path.c_str(), 0640);
+  const acl_t acl = ::acl_from_text("u::rw-,u:daemon:rw-,g::r--,m::rw-,o::---");
+  ASSERT_NE(acl, nullptr);
+  const int set = ::acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl);
+  ::acl_free(acl);
+  if (set != 0) GTEST_SKIP() << "the file system of the test's folder takes no ACL";
+  std::vector<std::string> names = {"user.origin"};
+  if (::geteuid() == 0) names.push_back("trusted.origin");
+  for (const std::string& name : names)
+    ASSERT_EQ(::setxattr(path.c_str(), name.c_str(), name.data(), name.size(), 0), 0) << name;
+  const std::string before = AclOf(path);
+  ASSERT_EQ(before, "user::rw-,user:daemon:rw-,group::r--,mask::rw-,other::---");
+
+  Save("H.TXT", {"new"});
+  EXPECT_EQ(driveA.Read("H.TXT"), "new\r\n\x1a");
+  EXPECT_EQ(AclOf(path), before);
+  EXPECT_EQ(StatusOf(path).st_mode & 07777, 0660u);
+  for (const std::string& name : names)
+    EXPECT_EQ(AttributeOf(path, name.c_str()), name);
 }
 
 TEST_F(Files, SavingKeepsOwnerAndGroup) {
