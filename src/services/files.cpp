@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "base/cp437.hpp"
 #include "base/failure.hpp"
 #include "base/write_all.hpp"
+#include "services/digest.hpp"
 #include "services/disk_image.hpp"
 #include "services/disk_names.hpp"
 #include "services/file_descriptor.hpp"
@@ -48,6 +50,10 @@ constexpr std::string_view TemporarySuffix = ".qp-XXXXXX";
 constexpr std::string_view NotInImageNames = "\"*:<>?[]|";
 // No one may write a file none of whose write bits is set.
 constexpr mode_t WriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+// A file whose modification time lies this close to the moment it was read or saved may change
+// again within the same tick of its file system's clock, FAT's two seconds the coarsest, and so
+// keep its size and times: its bytes tell.
+constexpr std::chrono::seconds RacyWindow{2};
 
 // The names a listing of the directory shows, in its order: its files, hidden ones aside.
 std::vector<std::string> ListedNames(const fs::path& directory, std::error_code& error) {
@@ -107,9 +113,9 @@ bool IsUnchanged(const struct stat& then, const struct stat& now) {
          then.st_mtim.tv_sec == now.st_mtim.tv_sec && then.st_mtim.tv_nsec == now.st_mtim.tv_nsec;
 }
 
-// The lines of an open file of about `size` bytes, read at once: at most MaxBytesRead bytes of
+// The bytes of an open file of about `size` bytes, read at once: at most MaxBytesRead bytes of
 // it, and one more that tells whether it holds others.
-TextReader ReadText(int fd, off_t size) {
+std::string ReadBytes(int fd, off_t size) {
   std::string bytes;
   bytes.reserve(std::min(static_cast<std::size_t>(std::max<off_t>(size, 0)), MaxBytesRead) + 1);
   for (;;) {
@@ -126,9 +132,36 @@ TextReader ReadText(int fd, off_t size) {
     bytes.resize(had + static_cast<std::size_t>(got));
     if (got == 0 || bytes.size() > MaxBytesRead) break;
   }
-  const bool more = bytes.size() > MaxBytesRead;
-  bytes.resize(std::min(bytes.size(), MaxBytesRead));
-  return TextReader(std::move(bytes), more);
+  return bytes;
+}
+
+std::uint64_t DigestOf(std::string_view bytes) {
+  Digest digest;
+  digest.Add(bytes);
+  return digest.Value();
+}
+
+// Whether a change of the file could leave its status as it is now: its modification time lies
+// within the racy window of now, the moment it is read or saved.
+bool IsRacy(const struct stat& status) {
+  const auto modified = std::chrono::seconds(status.st_mtim.tv_sec) +
+                        std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+  return modified + RacyWindow > std::chrono::system_clock::now().time_since_epoch();
+}
+
+// The digest of all the file's bytes, none when it cannot be read.
+std::optional<std::uint64_t> DigestOfFile(const fs::path& path) {
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.Get() < 0) return std::nullopt;
+  Digest digest;
+  std::string chunk(ChunkSize, '\0');
+  for (;;) {
+    const ssize_t got = ::read(fd.Get(), chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return digest.Value();
+    digest.Add(std::string_view(chunk).substr(0, static_cast<std::size_t>(got)));
+  }
 }
 
 // The new file beside the target while it is written: hidden, and within the longest name the
@@ -188,10 +221,6 @@ std::vector<Text> ListedInFolder(const fs::path& directory, const std::string& p
   return listed;
 }
 
-std::size_t DigestOf(std::string_view bytes) {
-  return std::hash<std::string_view>{}(bytes);
-}
-
 // A disk image, open for reading, and its status.
 FileDescriptor OpenImage(const fs::path& image, struct stat& status) {
   FileDescriptor fd(::open(image.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
@@ -228,8 +257,12 @@ struct FileSystem::Input {
   // Its lines, read at the first look at them: as the file then is.
   TextReader& Lines() {
     if (!lines) {
-      lines.emplace(ReadText(fd.Get(), file.status.st_size));
+      std::string bytes = ReadBytes(fd.Get(), file.status.st_size);
       fd.Close();
+      const bool more = bytes.size() > MaxBytesRead;
+      if (!more && IsRacy(file.status)) file.digest = DigestOf(bytes);
+      bytes.resize(std::min(bytes.size(), MaxBytesRead));
+      lines.emplace(std::move(bytes), more);
     }
     return *lines;
   }
@@ -238,11 +271,11 @@ struct FileSystem::Input {
 // A save into a disk image: the text is written to a file of its own, then put into a copy of
 // the image, which is the new file that takes the image's place.
 struct FileSystem::ImageSave {
-  std::string path;        // the file's path in the image, under its own name when it has one
-  ImageAttributes kept;    // the attributes of the file it replaces
-  FileDescriptor copy;     // the new file beside the image, until it holds the image's copy
-  fs::path place;          // once in the copy: the file's place, as a KnownFile has it
-  std::size_t digest = 0;  // once in the copy: the digest of its bytes there
+  std::string path;          // the file's path in the image, under its own name when it has one
+  ImageAttributes kept;      // the attributes of the file it replaces
+  FileDescriptor copy;       // the new file beside the image, until it holds the image's copy
+  fs::path place;            // once in the copy: the file's place, as a KnownFile has it
+  std::uint64_t digest = 0;  // once in the copy: the digest of its bytes there
 };
 
 struct FileSystem::Output {
@@ -251,6 +284,7 @@ struct FileSystem::Output {
   SaveTarget target;     // the file it is for, as checked
   std::string buffer;    // bytes not yet written
   TextWriter writer;     // the text's lines into bytes, in the file's form
+  Digest digest;         // of every byte written
   bool direct = false;   // written under its own name from the start: nothing to replace
   bool inPlace = false;  // the target stays itself: the finished text is copied into it
   // The recovery file that holds the whole text after the copy into the target failed midway.
@@ -262,6 +296,7 @@ struct FileSystem::Output {
     if (reached) reached(moment);
   }
   void Flush() {
+    digest.Add(buffer);
     if (const int error = WriteAll(fd.Get(), buffer)) FailWith(WriteCode, error);
     buffer.clear();
   }
@@ -317,7 +352,10 @@ struct FileSystem::Output {
                        .inImage = true,
                        .digest = image->digest};
     }
-    return KnownFile{.place = PlaceOf(target.path), .status = status, .wholeInText = true};
+    return KnownFile{.place = PlaceOf(target.path),
+                     .status = status,
+                     .wholeInText = true,
+                     .digest = IsRacy(status) ? std::optional(digest.Value()) : std::nullopt};
   }
   void Drop() {
     fd.Close();
@@ -616,6 +654,7 @@ void FileSystem::SaveFailed(const Output& output) {
         now.status.st_ino != target.status.st_ino)
       return;
     now.wholeInText = true;
+    if (IsRacy(now.status)) now.digest = DigestOfFile(target.path);
     now.wholeTextIn = output.leftBehind;
     Remember(now);
     return;
@@ -661,7 +700,9 @@ SaveRisk FileSystem::RiskOfSaving(std::string_view fileSpec) const {
   SaveRisk risk = SaveRisk::None;
   for (const KnownFile& known : known_) {
     if (!IsSameFile(known, now)) continue;
-    if (!IsUnchanged(known.status, status)) return SaveRisk::FileChanged;
+    if (!IsUnchanged(known.status, status) ||
+        (known.digest && DigestOfFile(target) != known.digest))
+      return SaveRisk::FileChanged;
     if (!known.wholeInText) risk = SaveRisk::FileHoldsMore;
   }
   return risk;
@@ -765,13 +806,13 @@ void FileSystem::OpenInImage(const Place& place) {
 SaveRisk FileSystem::RiskOfSavingInImage(const Place& place) const {
   const ImageFile now = LookInImage(place);
   if (!now.entry) return SaveRisk::None;
-  std::optional<std::size_t> digest;  // read when the image changed
+  std::optional<std::uint64_t> digest;  // read when the image changed
   SaveRisk risk = SaveRisk::None;
   for (const KnownFile& known : known_) {
     if (!IsSameFile(known, now.known)) continue;
     if (!IsUnchanged(known.status, now.known.status)) {
       if (!digest) digest = DigestOf(ReadFromImage(now.image.Get(), now.path, MaxBytesRead + 1));
-      if (*digest != known.digest) return SaveRisk::FileChanged;
+      if (digest != known.digest) return SaveRisk::FileChanged;
     }
     if (!known.wholeInText) risk = SaveRisk::FileHoldsMore;
   }

@@ -43,12 +43,14 @@
 //
 // The file services remember each file read or saved as it then was on disk, and whether the
 // text took all it held, so that a save does not replace it unasked when it holds more than
-// was read, or when someone else changed it since.
+// was read, or when someone else changed it since: its device, inode, size and modification
+// time, and where that time is too close to the moment of reading or saving to tell a change
+// within the same tick, a digest of its bytes.
 #pragma once
 
 #include <sys/stat.h>
 
-#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -156,7 +158,9 @@ class FileSystem {
                                   // image, the image's
     bool wholeInText = false;     // the text took everything it held
     bool inImage = false;         // a file in a disk image
-    std::size_t digest = 0;       // in an image: the digest of the bytes it held then
+    // The digest of the bytes it held then: in an image always, else when its modification time
+    // lay within the racy window of that moment.
+    std::optional<std::uint64_t> digest = std::nullopt;
     // While it holds the start of a text over what it held, after a copy into it failed: the
     // recovery file that holds the whole text.
     std::optional<std::filesystem::path> wholeTextIn = std::nullopt;

@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,6 +64,28 @@ struct stat StatusOf(const fs::path& path) {
   struct stat status {};
   ::stat(path.c_str(), &status);
   return status;
+}
+
+// Sets a file's modification time (and its access time with it).
+void SetModified(const fs::path& path, timespec modified) {
+  const timespec times[] = {modified, modified};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Now, less `age`, on the clock file times are of.
+timespec Before(std::chrono::seconds age) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  now.tv_sec -= age.count();
+  return now;
+}
+
+// Writes other bytes into the file and gives it back the modification time it had: a change
+// that its status does not show, as one within the same tick of a coarse clock.
+void ChangeUnseen(const fs::path& path, std::string_view bytes) {
+  const timespec modified = StatusOf(path).st_mtim;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  SetModified(path, modified);
 }
 
 std::vector<fs::path> Entries(const fs::path& folder) {
@@ -246,6 +269,78 @@ TEST_F(Files, AFileChangedOnDiskIsARisk) {
       Save("F", {"mine"});
       EXPECT_EQ(files.RiskOfSaving("F"), SaveRisk::None);
     }
+  }
+}
+
+// A change that leaves a file's size and modification time as they were is seen by its bytes
+// when that time lies within two seconds of the moment the file was read or saved: there a
+// change within the same tick of the file system's clock keeps the time. Outside that window the
+// status alone decides.
+TEST_F(Files, WhereTheTimeCannotTellTheBytesDo) {
+  struct Case {
+    std::string name;
+    bool saved;                               // else loaded
+    std::optional<std::chrono::seconds> age;  // of the file's time when it is loaded
+    std::string change;                       // the bytes it gets, of the size it has
+    SaveRisk risk;
+  };
+  const Case cases[] = {
+      {"loaded as just written", false, std::nullopt, "xy\r\n", SaveRisk::FileChanged},
+      {"loaded a second after it was written", false, std::chrono::seconds(1), "xy\r\n",
+       SaveRisk::FileChanged},
+      {"loaded as just written, the same bytes again", false, std::nullopt, "ab\r\n",
+       SaveRisk::None},
+      {"loaded an hour after it was written", false, std::chrono::hours(1), "xy\r\n",
+       SaveRisk::None},
+      {"saved", true, std::nullopt, "xy\r\n\x1a", SaveRisk::FileChanged},
+      {"saved, the same bytes again", true, std::nullopt, "ab\r\n\x1a", SaveRisk::None},
+  };
+  const fs::path path = driveA.Path() / "F";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.ForgetFiles();
+    driveA.Write("F", "ab\r\n");
+    if (c.age) SetModified(path, Before(*c.age));
+    if (c.saved)
+      Save("F", {"ab"});
+    else
+      ReadAll("F");
+    ChangeUnseen(path, c.change);
+    EXPECT_EQ(files.RiskOfSaving("F"), c.risk);
+  }
+}
+
+// Of the modification time the nanoseconds count too: a change of the same size within the same
+// second, outside the window where the bytes are looked at, is seen by them alone.
+TEST_F(Files, AChangeWithinTheSameSecondIsSeenByTheNanoseconds) {
+  const fs::path path = driveA.Path() / "F";
+  driveA.Write("F", "ab\r\n");
+  timespec modified = Before(std::chrono::hours(1));
+  modified.tv_nsec = 100;
+  SetModified(path, modified);
+  ReadAll("F");
+  driveA.Write("F", "xy\r\n");
+  modified.tv_nsec = 200;
+  SetModified(path, modified);
+  EXPECT_EQ(files.RiskOfSaving("F"), SaveRisk::FileChanged);
+}
+
+// On ext4 with 1-second times (inodes of 128 bytes) a change within the second of a load or a
+// save keeps the file's status whole.
+TEST_F(Files, OnADiskOfWholeSecondsAChangeWithinTheSecondIsSeen) {
+  test::LoopDisk disk(driveA.Path(), "mkfs.ext4 -q -F -I 128");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a disk image needs root and a loop device";
+  const fs::path path = driveA.Path() / "F";
+  for (const bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "saved" : "loaded");
+    driveA.Write("F", "ab\r\n\x1a");
+    if (saved)
+      Save("F", {"ab"});
+    else
+      ReadAll("F");
+    ASSERT_EQ(StatusOf(path).st_mtim.tv_nsec, 0) << "the disk keeps whole seconds";
+    ChangeUnseen(path, "xy\r\n\x1a");
+    EXPECT_EQ(files.RiskOfSaving("F"), SaveRisk::FileChanged);
   }
 }
 

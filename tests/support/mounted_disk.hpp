@@ -1,9 +1,17 @@
 // A small file system of its own, mounted over a test's directory; root only.
+//
+//   MountedDisk  a tmpfs of the size the options give
+//   LoopDisk     a file system made by a command (mkfs.ext4 and its options) in a disk image,
+//                mounted through a loop device
 #pragma once
 
 #include <sys/mount.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include "support/temporary_directory.hpp"
 
 namespace qp::test {
 
@@ -26,6 +34,30 @@ class MountedDisk {
   }
 
  private:
+  std::filesystem::path where_;
+  bool mounted_ = false;
+};
+
+class LoopDisk {
+ public:
+  // `make`: the command that makes the file system, to which the image's path is added.
+  LoopDisk(const std::filesystem::path& where, const std::string& make) : where_(where) {
+    const std::string image = (folder_.Path() / "disk.img").string();
+    const std::string command = "truncate -s 8M " + image + " && " + make + " " + image +
+                                " >/dev/null 2>&1 && mount -o loop " + image + " " +
+                                where.string() + " 2>/dev/null";
+    mounted_ = std::system(command.c_str()) == 0;
+  }
+  ~LoopDisk() {
+    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  LoopDisk(const LoopDisk&) = delete;
+  LoopDisk& operator=(const LoopDisk&) = delete;
+
+  bool Mounted() const { return mounted_; }
+
+ private:
+  TemporaryDirectory folder_;  // holds the image
   std::filesystem::path where_;
   bool mounted_ = false;
 };
