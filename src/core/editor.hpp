@@ -37,16 +37,13 @@ struct EditorState {
   LineNumber LineCount = 0;    // lines held, 0 to 999; 0 means an empty text
   LineNumber CurrentLine = 0;  // the line commands act on, 0 to LineCount; 0: none
   Text FileSpec;               // the file specification as typed; empty when none named
-  // The file specification the text was loaded from or last saved to, or that named a new text
-  // on the command line; empty for a text of no file. What a text that must be kept is named
-  // after, never a merged file nor an answer such as "?".
-  Text TextFile;
-  Key LastKey;                // the last key read (0-2 characters) or the command letter
-  Text CommandText;           // the last line typed at the command prompt
-  Text CommandLetter;         // the upper-cased letter being carried out; empty at first
-  LineNumber CopyTarget = 0;  // the line after which the last copy went; 0 at the start
-  Text CountDigits;           // digits of a count typed in the line editor, 0 to 3 of them
-  int RepeatCount = 0;        // the value of CountDigits, 0 to 999; 0 when none is pending
+  Text TextFile;               // the FileSpec last loaded, saved or begun new; empty when none
+  Key LastKey;                 // the last key read (0-2 characters) or the command letter
+  Text CommandText;            // the last line typed at the command prompt
+  Text CommandLetter;          // the upper-cased letter being carried out; empty at first
+  LineNumber CopyTarget = 0;   // the line after which the last copy went; 0 at the start
+  Text CountDigits;            // digits of a count typed in the line editor, 0 to 3 of them
+  int RepeatCount = 0;         // the value of CountDigits, 0 to 999; 0 when none is pending
   // Whether a line was added, removed or changed since the text was last loaded from or saved
   // to a file; a new text counts as changed from its first line on. A text that has not
   // changed needs no keeping when the program must end.

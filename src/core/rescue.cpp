@@ -16,7 +16,8 @@ bool NeedsKeeping(const Editor& editor) {
   return editor.LineCount > 0 && editor.TextChanged;
 }
 
-// Where a .SAV file may go, best first, each as the path the extension is added to.
+// Where a .SAV file may go, best first, each as the path the extension is added to. It is named
+// after the text's own file, never after a file merged into it or an answer such as "?".
 std::vector<fs::path> RescuePlaces(const Editor& editor) {
   std::vector<fs::path> places;
   fs::path name(RescueName);

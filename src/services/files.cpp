@@ -198,11 +198,6 @@ Text InsideDrive(std::string_view path) {
   return inside;
 }
 
-// The folder a file of the drives' folders is in.
-fs::path ContainingFolder(const fs::path& path) {
-  return path.has_parent_path() ? path.parent_path() : fs::path(".");
-}
-
 bool MatchesPattern(const std::string& pattern, const std::string& name) {
   if (pattern == "*.*" || pattern == "*") return true;
   return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;

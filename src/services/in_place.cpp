@@ -22,21 +22,18 @@ namespace {
 
 constexpr std::string_view RecoveryExtension = ".QPNEW";
 constexpr int MaxRecoveryNumber = 999;
-constexpr std::string_view LongestNumber = ".999";
-constexpr std::size_t ChunkSize = 1 << 14;  // bytes copied at a time
+constexpr std::size_t CopyPiece = 1 << 14;  // bytes copied at a time
 constexpr mode_t OwnerAlone = 0600;
 // A target that is no longer the file checked is refused with the general failure, never
 // with one that sends the user back to the file prompt.
 constexpr ErrorCode NotTheFileChecked = ErrorCode::DeviceIoError;
 
-fs::path FolderOf(const fs::path& path) {
-  return path.has_parent_path() ? path.parent_path() : fs::path(".");
-}
-
 // The recovery file's name without its number, within the longest name the file system takes.
 std::string RecoveryBase(const fs::path& target) {
+  const std::size_t numbered =
+      RecoveryExtension.size() + 1 + std::to_string(MaxRecoveryNumber).size();
   std::string name = target.filename().string();
-  name.resize(std::min(name.size(), NAME_MAX - RecoveryExtension.size() - LongestNumber.size()));
+  name.resize(std::min(name.size(), NAME_MAX - numbered));
   return name += RecoveryExtension;
 }
 
@@ -58,7 +55,7 @@ bool RenameExclusively(const fs::path& from, const fs::path& to) {
 fs::path KeepAsRecoveryFile(const SaveTarget& target, int fd, const fs::path& path,
                             const SaveWatcher& reached) {
   if (::fchmod(fd, OwnerAlone) != 0 || ::fsync(fd) != 0) FailWith(WriteCode, errno);
-  const fs::path folder = FolderOf(path);
+  const fs::path folder = ContainingFolder(path);
   const std::string base = RecoveryBase(target.path);
   for (int number = 0; number <= MaxRecoveryNumber; ++number) {
     const fs::path name = folder / (number == 0 ? base : base + '.' + std::to_string(number));
@@ -70,7 +67,8 @@ fs::path KeepAsRecoveryFile(const SaveTarget& target, int fd, const fs::path& pa
   Fail(ErrorCode::DirectoryFull);
 }
 
-// Opens the target to be written, if it is still the file checked.
+// Opens the target to be written, if it is still the file checked: never through a link put in
+// its place, and never another file.
 FileDescriptor OpenCheckedTarget(const SaveTarget& target) {
   FileDescriptor fd(
       ::open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -91,7 +89,7 @@ FileDescriptor OpenCheckedTarget(const SaveTarget& target) {
 struct stat CopyIntoTarget(const SaveTarget& target, int from, bool& touched,
                            const SaveWatcher& reached) {
   const FileDescriptor to = OpenCheckedTarget(target);
-  std::string chunk(ChunkSize, '\0');
+  std::string chunk(CopyPiece, '\0');
   off_t offset = 0;
   for (;;) {
     const ssize_t got = ::pread(from, chunk.data(), chunk.size(), offset);
@@ -128,7 +126,7 @@ struct stat SaveInPlace(const SaveTarget& target, int fd, const fs::path& path,
   try {
     const struct stat status = CopyIntoTarget(target, fd, touched, reached);
     ::unlink(recovery.c_str());
-    SyncFolder(FolderOf(recovery));
+    SyncFolder(ContainingFolder(recovery));
     return status;
   } catch (const Failure&) {
     if (touched)
@@ -144,7 +142,7 @@ std::vector<fs::path> RecoveryFilesOf(const fs::path& target,
   const std::string base = RecoveryBase(target);
   std::vector<fs::path> looked;
   std::vector<fs::path> found;
-  std::vector<fs::path> places = {FolderOf(target)};
+  std::vector<fs::path> places = {ContainingFolder(target)};
   places.insert(places.end(), folders.begin(), folders.end());
   for (const fs::path& folder : places) {
     std::error_code error;
@@ -164,6 +162,10 @@ std::vector<fs::path> RecoveryFilesOf(const fs::path& target,
     found.insert(found.end(), here.begin(), here.end());
   }
   return found;
+}
+
+fs::path ContainingFolder(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
 
 void SyncFolder(const fs::path& folder) {

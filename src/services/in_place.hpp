@@ -6,10 +6,11 @@
 // beside the new file. A save cut short at any moment so loses nothing, and a load can name
 // what it left.
 //
-//   SaveTarget       the file a save is for, as it was checked before the save began
-//   SaveInPlace      puts a finished new file's text into the target that way
-//   RecoveryFilesOf  the recovery files that cut-short saves of a file left in some folders
-//   SyncFolder       puts a folder's entries on disk, where the file system can
+//   SaveTarget        the file a save is for, as it was checked before the save began
+//   SaveInPlace       puts a finished new file's text into the target that way
+//   RecoveryFilesOf   the recovery files that cut-short saves of a file left in some folders
+//   SyncFolder        puts a folder's entries on disk, where the file system can
+//   ContainingFolder  the folder a file is in
 #pragma once
 
 #include <sys/stat.h>
@@ -42,5 +43,6 @@ std::vector<std::filesystem::path> RecoveryFilesOf(
     const std::filesystem::path& target, const std::vector<std::filesystem::path>& folders);
 
 void SyncFolder(const std::filesystem::path& folder);
+std::filesystem::path ContainingFolder(const std::filesystem::path& path);
 
 }  // namespace qp
