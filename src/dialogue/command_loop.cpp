@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <memory>
 #include <string_view>
 
 #include "commands/line_commands.hpp"
@@ -28,6 +29,9 @@ constexpr std::string_view StatusLines = "Lines are numbered 1 to";
 constexpr std::string_view StatusCurrent = "Current line #";
 constexpr std::string_view CommandPrompt = "(A,F,K,P,R,S,X,&,? or Cn,Dn,En,In,Ln)  Command : ";
 constexpr std::string_view FreeSpaceText = "Bytes free space =";
+// Memory held back for the whole run and let go when an exception ends it: room enough to keep
+// the text when memory has run out.
+constexpr std::size_t RescueRoom = std::size_t{1} << 18;
 
 constexpr std::array<std::string_view, 5> CommandsHelpRows = {
     "",
@@ -152,6 +156,7 @@ Continuation PromptEntry(Editor& editor) {
 
 ProgramEnd RunProgram(Editor& editor, Continuation from) {
   ProgramEnd end;
+  std::unique_ptr<char[]> room(new char[RescueRoom]);
   for (Continuation next = from; next != Continuation::Leave;) {
     try {
       next = GoOnAt(editor, next);
@@ -167,6 +172,7 @@ ProgramEnd RunProgram(Editor& editor, Continuation from) {
     } catch (const std::exception& exception) {
       // Memory or a library gave out where the editor could not know it might: the run cannot
       // go on sure of its state, but the text is whole, and kept.
+      room.reset();
       end.unexpected = exception.what();
       RescueText(editor);
       next = EndProgram(editor);

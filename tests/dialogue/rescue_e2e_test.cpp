@@ -211,6 +211,42 @@ TEST(EndOfARun, AnEndingSignalStopsALongReplacementAtOnce) {
     ASSERT_TRUE(kept[n] == longLine) << "line " << n + 1 << " holds " << kept[n].size();
 }
 
+// Memory running out in the middle of long work ends the program, but the text is kept as it
+// stands, and the end says why, with status 70. The program runs under a limit of its address
+// space that its start takes well, and that a text of 999 lines growing to 32512 characters
+// each soon reaches.
+TEST(EndOfARun, MemoryRunningOutKeepsTheText) {
+#ifdef QP_SANITIZED
+  GTEST_SKIP() << "a sanitized program takes more address space than any limit leaves";
+#endif
+  constexpr std::size_t Lines = 999;
+  constexpr std::size_t Short = 254;
+  std::string file;
+  for (std::size_t n = 0; n < Lines; ++n)
+    file += std::string(Short, 'a') + "\r\n";
+  ProgramRun run(std::vector<test::DriveFile>{{"BIG.TXT", file}}, {},
+                 {"sh", "-c", "ulimit -v 20000 && exec \"$0\" \"$@\""});
+  ASSERT_TRUE(run.StartNamingFile("BIG.TXT"));
+  Tmux& tmux = *run.tmux;
+  ReplaceWithoutQuestions(tmux, "a", std::string(128, 'a'));
+  EXPECT_EQ(tmux.ExitStatus(), 70);
+  EXPECT_TRUE(tmux.WaitForText("qp: ended by an unexpected failure: std::bad_alloc"));
+  EXPECT_TRUE(
+      tmux.WaitForText("qp: the text is kept in " + (run.drive.Path() / "BIG.TXT.SAV").string()));
+
+  // Lines grown, the line it was on in part, and lines not reached, in that order.
+  std::vector<std::size_t> lengths;
+  const std::string bytes = run.drive.Read("BIG.TXT.SAV");
+  for (std::size_t from = 0, end; (end = bytes.find("\r\n", from)) != std::string::npos;
+       from = end + 2)
+    lengths.push_back(end - from);
+  ASSERT_EQ(lengths.size(), Lines);
+  EXPECT_EQ(bytes.find_first_not_of("a\r\n"), bytes.size() - 1) << "the end mark alone";
+  EXPECT_GT(lengths.front(), Short) << "nothing was replaced";
+  EXPECT_EQ(lengths.back(), Short) << "the replacement ended before memory ran out";
+  EXPECT_TRUE(std::is_sorted(lengths.rbegin(), lengths.rend()));
+}
+
 // At the first question: begins a new text of one line and ends the program with the break key.
 void BreakANewText(Tmux& tmux) {
   tmux.Press("Enter");
