@@ -9,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -262,6 +263,10 @@ void BreakANewText(Tmux& tmux) {
 // for the program alone, so that no place can take the text.
 TEST(EndOfARun, WithNoPlaceForTheTextTheEndSaysSo) {
   if (::geteuid() != 0) GTEST_SKIP() << "making the system's temporary folder read-only needs root";
+  // Inside a chroot, or a container without the right, no mount namespace of its own can be made.
+  if (std::system(("unshare --mount --propagation private sh -c 'mount -o bind,ro " P_tmpdir
+                   " " P_tmpdir "' 2>/dev/null")) != 0)
+    GTEST_SKIP() << "no private mount namespace can be made here";
   namespace fs = std::filesystem;
   TemporaryDirectory top;
   fs::permissions(top.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
