@@ -1,8 +1,8 @@
 #include "terminal/renderer.hpp"
 
 #include <algorithm>
-#include <optional>
-#include <string_view>
+#include <limits>
+#include <utility>
 
 #include "base/text.hpp"
 #include "terminal/terminfo.hpp"
@@ -14,6 +14,12 @@ constexpr std::string_view Notice = "QP needs an 80x25 terminal";
 constexpr std::uint32_t AllRows = (1u << Screen::Rows) - 1;  // as Screen::DirtyRows gives them
 
 constexpr int ControlCost = 2;  // of a byte of a control sequence; a rewritten cell's byte: 1
+constexpr int NoWay = std::numeric_limits<int>::max() / 4;  // the cost of a way there is not
+
+// A control sequence's cost; NoWay where the entry lacks it.
+int SequenceCost(std::string_view sequence) {
+  return sequence.empty() ? NoWay : ControlCost * static_cast<int>(sequence.size());
+}
 
 // No control sequence costs less than one of its bytes, so that beside a way as cheap none
 // needs to be filled in.
@@ -26,6 +32,10 @@ bool NoSequenceIsCheaper(int cost) {
 int Following(int first, int position, int shown, int all) {
   if (shown <= 0) return 1;
   return std::clamp(std::clamp(first, position - shown + 1, position), 1, all - shown + 1);
+}
+
+bool SameCells(const Screen::RowOfCells& shown, const Screen::RowOfCells& wanted, int columns) {
+  return std::memcmp(shown.data(), wanted.data(), static_cast<std::size_t>(columns)) == 0;
 }
 
 }  // namespace
@@ -44,201 +54,257 @@ View ViewOf(int height, int width, int cursorRow, int cursorColumn, const View& 
   return view;
 }
 
-// A control sequence as a way of moving the cursor; nothing when the entry lacks it.
-Renderer::Choice Renderer::Sequence(std::string sequence) {
-  if (sequence.empty()) return std::nullopt;
-  const int cost = ControlCost * static_cast<int>(sequence.size());
-  return Way{std::move(sequence), cost};
+void EntrySequence::Read() const {
+  read_ = entry_.Control(capability_);
 }
 
-Renderer::Choice Renderer::Joined(const Choice& first, const Choice& second) {
-  if (!first || !second) return std::nullopt;
-  return Way{first->bytes + second->bytes, first->cost + second->cost};
+std::string_view CountedSequence::Fill(int count) const {
+  if (!found_) {
+    sequence_ = entry_.Find(countedCapability_);
+    found_ = true;
+  }
+  if (sequence_ == nullptr || count < 0) return {};
+  if (static_cast<std::size_t>(count) >= filled_.size()) filled_.resize(count + 1);
+  filled_[count] = std::make_unique<const std::string>(
+      leading_ < 0 ? entry_.Fill(sequence_, count) : entry_.Fill(sequence_, leading_, count));
+  return *filled_[count];
 }
 
-// Keeps the cheaper of two ways of moving the cursor, the one it has of two as cheap.
-void Renderer::Consider(Choice& best, Choice way) {
-  if (way && (!best || way->cost < best->cost)) best = std::move(way);
-}
-
-CountedSequence::CountedSequence(const TerminfoEntry& entry, const char* name)
-    : entry_(entry), sequence_(entry.Find(name)) {}
-
-const std::string& CountedSequence::operator()(int count) const {
-  static const std::string none;
-  if (sequence_ == nullptr) return none;
-  const auto at = std::lower_bound(
-      filled_.begin(), filled_.end(), count,
-      [](const std::pair<int, std::string>& filled, int wanted) { return filled.first < wanted; });
-  if (at != filled_.end() && at->first == count) return at->second;
-  return filled_.insert(at, {count, entry_.Fill(sequence_, count)})->second;
+void Renderer::Bytes::Grow(std::size_t more) {
+  const std::size_t capacity = std::max(2 * capacity_, size_ + more + 4096);
+  std::unique_ptr<char[]> data(new char[capacity]);
+  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
 }
 
 Renderer::Renderer(const TerminfoEntry& entry, const Glyphs& glyphs)
     : entry_(entry),
       glyphs_(glyphs),
-      clear_(entry.Control("clear")),
-      home_(entry.Control("home")),
-      clearToEnd_(entry.Control("el")),
-      carriageReturn_(entry.Control("cr")),
-      right_(entry.Control("cuf1")),
-      left_(entry.Control("cub1")),
-      down_(entry.Control("cud1")),
-      up_(entry.Control("cuu1")),
-      scrollUp_(entry.Control("ind")),
-      marginsOff_(entry.Control("rmam")),
-      marginsOn_(entry.Control("smam")),
-      insertOne_(entry.Control("ich1")),
-      insertModeOn_(entry.Control("smir")),
-      insertModeOff_(entry.Control("rmir")),
+      clear_(entry, "clear"),
+      home_(entry, "home"),
+      clearToEnd_(entry, "el"),
+      carriageReturn_(entry, "cr"),
+      right_(entry, "cuf1"),
+      left_(entry, "cub1"),
+      down_(entry, "cud1"),
+      up_(entry, "cuu1"),
+      scrollUp_(entry, "ind"),
+      marginsOff_(entry, "rmam"),
+      marginsOn_(entry, "smam"),
+      insertOne_(entry, "ich1"),
+      insertModeOn_(entry, "smir"),
+      insertModeOff_(entry, "rmir"),
       column_(entry, "hpa"),
       rightBy_(entry, "cuf"),
       leftBy_(entry, "cub"),
       downBy_(entry, "cud"),
       upBy_(entry, "cuu"),
       scrollUpBy_(entry, "indn"),
+      insertBy_(entry, "ich"),
+      region_(entry, "csr", 0),
       cursorTo_(entry.Find("cup")),
-      cheapestMove_(Sequence(entry.Fill(cursorTo_, 0, 0))->cost),
-      dearestMove_(Sequence(entry.Fill(cursorTo_, Screen::Rows - 1, Screen::Columns - 1))->cost),
       autoMargins_(entry.Flag("am")),
       delayedWrap_(entry.Flag("xenl")) {}
 
+Renderer::~Renderer() = default;
+
 void Renderer::Render(const Screen& screen, const View& view, bool placeCursor, std::string& out) {
   if (view.height <= 0 || view.width <= 0) return;
-  Cells wanted{};
+  WeighMoves();
   for (int row = 0; row < view.rows; ++row) {
     const Screen::RowOfCells& cells = screen.RowCells(view.top + row);
-    std::copy_n(cells.begin() + (view.left - 1), view.columns, wanted[row].begin());
+    std::copy_n(cells.begin() + (view.left - 1), view.columns, wanted_[row].begin());
   }
   if (view.notice) {
-    wanted[view.rows].fill(Screen::Blank);
-    std::copy(Notice.begin(), Notice.end(), wanted[view.rows].begin());
+    wanted_[view.rows].fill(Screen::Blank);
+    std::copy(Notice.begin(), Notice.end(), wanted_[view.rows].begin());
   }
 
-  const auto complete = [&](Draft draft) {
-    Complete(draft, wanted, screen, view, placeCursor);
-    return draft;
-  };
-  Draft best = complete(known_ ? Draft{shown_, cursor_, {}} : Cleared());
-  const auto consider = [&](Draft draft) {
-    draft = complete(std::move(draft));
-    if (draft.bytes.size() < best.bytes.size()) best = std::move(draft);
+  Draft* best = &drafts_[0];
+  Draft* trial = &drafts_[1];
+  known_ ? StartKnown(*best) : StartCleared(*best);
+  Complete(*best, screen, view, placeCursor, std::numeric_limits<std::size_t>::max());
+  // Another way is taken only where it takes fewer bytes: it is given up as soon as it has as
+  // many.
+  const auto consider = [&](bool started) {
+    if (started && Complete(*trial, screen, view, placeCursor, best->bytes.Size()))
+      std::swap(best, trial);
   };
   if (known_) {
     // Clearing the screen pays only where every row changed, as after the model's Clear.
-    if (screen.DirtyRows() == AllRows) consider(Cleared());
+    if (screen.DirtyRows() == AllRows) {
+      StartCleared(*trial);
+      consider(true);
+    }
     // The model's scroll, done by the terminal, leaves only the rows that came in to draw.
     const int scrolled = screen.PendingScroll();
     if (view.Fits() && scrolled > 0 && scrolled < Screen::TextAreaRows) {
-      consider(ScrolledWhole(scrolled, view));
-      consider(ScrolledRegion(scrolled, view));
+      consider(StartScrolledWhole(*trial, scrolled, view));
+      consider(StartScrolledRegion(*trial, scrolled, view));
     }
   }
-  out += best.bytes;
-  shown_ = best.shown;
-  cursor_ = best.cursor;
+  out.append(best->bytes.Data(), best->bytes.Size());
+  shown_ = best->shown;
+  cursor_ = best->cursor;
   known_ = true;
 }
 
-Renderer::Draft Renderer::Cleared() const {
-  Draft draft;
+void Renderer::StartKnown(Draft& draft) const {
+  draft.shown = shown_;
+  draft.cursor = cursor_;
+  draft.bytes.Clear();
+}
+
+void Renderer::StartCleared(Draft& draft) const {
   for (auto& row : draft.shown)
     row.fill(Screen::Blank);
-  draft.bytes = clear_;
+  draft.bytes.Clear();
+  draft.bytes.Add(clear_());
   draft.cursor = {Where::Known, 0, 0};
-  return draft;
 }
 
 // Line feeds at the terminal's bottom row scroll all of it. The rows below the console are
 // blank, as is what comes in at the bottom, so the text area moves as the model's did; row 25
-// moves too, and is drawn again where it differs. Without a way, the draft stays as it was.
-Renderer::Draft Renderer::ScrolledWhole(int rows, const View& view) const {
-  Draft draft{shown_, cursor_, {}};
-  const Choice lines = Repeated(scrollUp_, scrollUpBy_, rows);
-  if (!lines) return draft;
+// moves too, and is drawn again where it differs. False where the terminal has no way.
+bool Renderer::StartScrolledWhole(Draft& draft, int rows, const View& view) const {
+  const Steps lines = Repeated(scrollUp_(), scrollUpBy_, rows);
+  if (lines.cost >= NoWay) return false;
+  StartKnown(draft);
   const int column = draft.cursor.where == Where::Known ? draft.cursor.column : 0;
   AppendMoves(draft, view, view.height - 1, column, false);
-  draft.bytes += lines->bytes;
+  Append(draft, lines);
   // Terminals differ in where a scroll by a count leaves the cursor.
   draft.cursor = {};
   std::move(draft.shown.begin() + rows, draft.shown.end(), draft.shown.begin());
   std::for_each(draft.shown.end() - rows, draft.shown.end(),
                 [](Screen::RowOfCells& row) { row.fill(Screen::Blank); });
-  return draft;
+  return true;
 }
 
 // A scroll region of rows 1-24 moves the text area alone; setting it leaves the cursor
 // anywhere, so the cursor is placed before the line feeds and after the region is undone.
-Renderer::Draft Renderer::ScrolledRegion(int rows, const View& view) const {
-  Draft draft{shown_, cursor_, {}};
-  const std::string region = entry_.Control("csr", 0, Screen::TextAreaRows - 1);
-  const Choice lines = Repeated(scrollUp_, scrollUpBy_, rows);
-  if (region.empty() || !lines) return draft;
-  draft.bytes = region;
+bool Renderer::StartScrolledRegion(Draft& draft, int rows, const View& view) const {
+  const std::string_view region = region_(Screen::TextAreaRows - 1);
+  const Steps lines = Repeated(scrollUp_(), scrollUpBy_, rows);
+  if (region.empty() || lines.cost >= NoWay) return false;
+  StartKnown(draft);
+  draft.bytes.Add(region);
   draft.cursor = {};
   AppendMoves(draft, view, Screen::TextAreaRows - 1, 0, false);
-  draft.bytes += lines->bytes;
-  draft.bytes += entry_.Control("csr", 0, view.height - 1);
+  Append(draft, lines);
+  draft.bytes.Add(region_(view.height - 1));
   draft.cursor = {};
   const auto textAreaEnd = draft.shown.begin() + Screen::TextAreaRows;
   std::move(draft.shown.begin() + rows, textAreaEnd, draft.shown.begin());
   std::for_each(textAreaEnd - rows, textAreaEnd,
                 [](Screen::RowOfCells& row) { row.fill(Screen::Blank); });
-  return draft;
+  return true;
 }
 
-void Renderer::Complete(Draft& draft, const Cells& wanted, const Screen& screen, const View& view,
-                        bool placeCursor) const {
-  for (int row = 0; row < view.rows + (view.notice ? 1 : 0); ++row)
-    DrawRow(draft, view, row, wanted[row]);
-  if (!placeCursor) return;
-  // Within the view, but for a terminal of one row, which shows no more than its notice.
-  const int row = std::clamp(screen.CursorRow() - view.top, 0, std::max(view.rows - 1, 0));
-  const int column = screen.CursorColumn() - view.left;
-  AppendMoves(draft, view, row, column, false);
-  draft.cursor = {Where::Known, row, column};
+// Draws what differs and places the cursor; false, and the draft unfinished, once it has taken
+// `bound` bytes or more.
+bool Renderer::Complete(Draft& draft, const Screen& screen, const View& view, bool placeCursor,
+                        std::size_t bound) const {
+  for (int row = 0; row < view.rows + (view.notice ? 1 : 0); ++row) {
+    if (SameCells(draft.shown[row], wanted_[row], view.columns)) continue;
+    DrawRow(draft, view, row);
+    if (draft.bytes.Size() >= bound) return false;
+  }
+  if (placeCursor) {
+    // Within the view, but for a terminal of one row, which shows no more than its notice.
+    const int row = std::clamp(screen.CursorRow() - view.top, 0, std::max(view.rows - 1, 0));
+    const int column = screen.CursorColumn() - view.left;
+    AppendMoves(draft, view, row, column, false);
+    draft.cursor = {Where::Known, row, column};
+  }
+  return draft.bytes.Size() < bound;
 }
 
 // A row whose end is to be blank may be cleared to its end instead of written blank by blank.
-void Renderer::DrawRow(Draft& draft, const View& view, int row,
-                       const Screen::RowOfCells& wanted) const {
+void Renderer::DrawRow(Draft& draft, const View& view, int row) const {
+  const Screen::RowOfCells& wanted = wanted_[row];
   Screen::RowOfCells& shown = draft.shown[row];
   int blankFrom = view.columns;
   while (blankFrom > 0 && wanted[blankFrom - 1] == Screen::Blank)
     --blankFrom;
   const bool staleBehind = std::any_of(shown.begin() + blankFrom, shown.begin() + view.columns,
                                        [](std::uint8_t code) { return code != Screen::Blank; });
-  if (clearToEnd_.empty() || !staleBehind) {
-    DrawCells(draft, view, row, wanted, 0, view.columns);
+  if (!staleBehind || clearToEnd_().empty()) {
+    DrawCells(draft, view, row, 0, view.columns);
     return;
   }
-  const std::size_t start = draft.bytes.size();
+  const std::size_t start = draft.bytes.Size();
   const Cursor cursor = draft.cursor;
   const Screen::RowOfCells before = shown;
-  DrawCells(draft, view, row, wanted, 0, view.columns);
-  const std::string written = draft.bytes.substr(start);
+  DrawCells(draft, view, row, 0, view.columns);
+  const std::string written(draft.bytes.Data() + start, draft.bytes.Size() - start);
   const Cursor writtenCursor = draft.cursor;
   const Screen::RowOfCells writtenRow = shown;
 
-  draft.bytes.resize(start);
+  draft.bytes.Truncate(start);
   draft.cursor = cursor;
   shown = before;
-  DrawCells(draft, view, row, wanted, 0, blankFrom);
+  DrawCells(draft, view, row, 0, blankFrom);
   AppendMoves(draft, view, row, blankFrom, false);
-  draft.bytes += clearToEnd_;
+  draft.bytes.Add(clearToEnd_());
   draft.cursor = {Where::Known, row, blankFrom};
   std::fill(shown.begin() + blankFrom, shown.end(), Screen::Blank);
-  if (draft.bytes.size() - start <= written.size()) return;
-  draft.bytes.resize(start);
-  draft.bytes += written;
+  if (draft.bytes.Size() - start <= written.size()) return;
+  draft.bytes.Truncate(start);
+  draft.bytes.Add(written);
   draft.cursor = writtenCursor;
   shown = writtenRow;
 }
 
-void Renderer::DrawCells(Draft& draft, const View& view, int row, const Screen::RowOfCells& wanted,
-                         int from, int to) const {
+// The cells that differ, a run at a time: within a run the cursor is already where the next
+// glyph goes, but for the last column, where terminals differ.
+void Renderer::DrawCells(Draft& draft, const View& view, int row, int from, int to) const {
+  const Screen::RowOfCells& wanted = wanted_[row];
+  Screen::RowOfCells& shown = draft.shown[row];
+  const int runEnd = std::min(to, view.width - 1);
+  for (int column = from; column < to;) {
+    if (shown[column] == wanted[column]) {
+      ++column;
+      continue;
+    }
+    Draw(draft, view, row, column, wanted[column]);
+    int next = column + 1;
+    // Each cell up to the run's end is written once at most.
+    char* at = draft.bytes.Make(static_cast<std::size_t>(std::max(runEnd - next, 0)));
+    while (next < runEnd) {
+      if (shown[next] != wanted[next]) {
+        at = Bytes::Put(at, glyphs_[wanted[next]]);
+        shown[next] = wanted[next];
+        ++next;
+        continue;
+      }
+      // A gap of a cell or two that goes on to a cell of the run is written again, as the
+      // cursor's move over it would be.
+      const int gapEnd = GapEnd(shown, wanted, next, runEnd);
+      if (gapEnd == runEnd || !NoSequenceIsCheaper(RewrittenBytes(shown, next, gapEnd))) break;
+      for (; next < gapEnd; ++next)
+        at = Bytes::Put(at, glyphs_[shown[next]]);
+    }
+    draft.bytes.Took(at);
+    if (next > column + 1) draft.cursor.column = next;
+    column = next;
+  }
+}
+
+// The end of the cells from `from` on that show what they are to show, up to `to`.
+int Renderer::GapEnd(const Screen::RowOfCells& shown, const Screen::RowOfCells& wanted, int from,
+                     int to) {
+  while (from < to && shown[from] == wanted[from])
+    ++from;
+  return from;
+}
+
+int Renderer::RewrittenBytes(const Screen::RowOfCells& shown, int from, int to) const {
+  int bytes = 0;
   for (int column = from; column < to; ++column)
-    if (draft.shown[row][column] != wanted[column]) Draw(draft, view, row, column, wanted[column]);
+    bytes += glyphs_[shown[column]].size;
+  return bytes;
 }
 
 void Renderer::Draw(Draft& draft, const View& view, int row, int column, std::uint8_t code) const {
@@ -249,7 +315,7 @@ void Renderer::Draw(Draft& draft, const View& view, int row, int column, std::ui
     return;
   }
   AppendMoves(draft, view, row, column, true);
-  draft.bytes += glyphs_[code];
+  draft.bytes.Add(glyphs_[code]);
   draft.shown[row][column] = code;
   if (!lastColumn)
     draft.cursor = {Where::Known, row, column + 1};
@@ -266,26 +332,26 @@ void Renderer::Draw(Draft& draft, const View& view, int row, int column, std::ui
 // cell as it is.
 void Renderer::DrawLastCell(Draft& draft, const View& view, int row, int column,
                             std::uint8_t code) const {
-  if (!marginsOff_.empty() && !marginsOn_.empty()) {
+  if (!marginsOff_().empty() && !marginsOn_().empty()) {
     AppendMoves(draft, view, row, column, false);
-    draft.bytes += marginsOff_;
-    draft.bytes += glyphs_[code];
-    draft.bytes += marginsOn_;
+    draft.bytes.Add(marginsOff_());
+    draft.bytes.Add(glyphs_[code]);
+    draft.bytes.Add(marginsOn_());
     draft.shown[row][column] = code;
     draft.cursor = {};
     return;
   }
-  const std::string insertOne = !insertOne_.empty() ? insertOne_ : entry_.Control("ich", 1);
-  const bool insertMode = !insertModeOn_.empty() && !insertModeOff_.empty();
+  const std::string_view insertOne = !insertOne_().empty() ? insertOne_() : insertBy_(1);
+  const bool insertMode = !insertModeOn_().empty() && !insertModeOff_().empty();
   if (column == 0 || (insertOne.empty() && !insertMode)) return;
   const std::uint8_t neighbour = draft.shown[row][column - 1];
   AppendMoves(draft, view, row, column - 1, true);
-  draft.bytes += glyphs_[code];
+  draft.bytes.Add(glyphs_[code]);
   draft.cursor = {Where::Known, row, column};
   AppendMoves(draft, view, row, column - 1, false);
-  draft.bytes += insertOne.empty() ? insertModeOn_ : insertOne;
-  draft.bytes += glyphs_[neighbour];
-  if (insertOne.empty()) draft.bytes += insertModeOff_;
+  draft.bytes.Add(insertOne.empty() ? std::string_view(insertModeOn_()) : insertOne);
+  draft.bytes.Add(glyphs_[neighbour]);
+  if (insertOne.empty()) draft.bytes.Add(insertModeOff_());
   draft.shown[row][column] = code;
   draft.cursor = {Where::Known, row, column};
 }
@@ -298,72 +364,146 @@ void Renderer::AppendMoves(Draft& draft, const View& view, int row, int column,
   const Cursor& from = draft.cursor;
   if (from.where == Where::Known && from.row == row && from.column == column) return;
   // The gap between two words: next to rewriting a cell or two no sequence can be cheaper.
-  if (from.where == Where::Known && from.row == row && from.column < column) {
-    const Choice rewritten = Rewritten(draft, row, from.column, column);
-    if (rewritten && NoSequenceIsCheaper(rewritten->cost)) {
-      draft.bytes += rewritten->bytes;
-      return;
-    }
+  if (from.where == Where::Known && from.row == row && from.column < column &&
+      NoSequenceIsCheaper(Rewritten(draft, row, from.column, column))) {
+    Rewrite(draft, row, from.column, column);
+    return;
   }
-  Choice best;
-  if (row == 0 && column == 0) Consider(best, Sequence(home_));
+  // Of ways as cheap, the first is taken.
+  Move best{NoWay};
+  const auto consider = [&best](const Move& move) {
+    if (move.cost < best.cost) best = move;
+  };
+  if (row == 0 && column == 0) consider({SequenceCost(home_()), Move::Kind::Sequence, home_()});
   if (from.where == Where::PastRowEnd && writing && row == from.row + 1)
-    Consider(best, Rewritten(draft, row, 0, column));
+    consider({Rewritten(draft, row, 0, column), Move::Kind::RewriteFromStart});
   // Writing on to the end of a row that fills the terminal's width wraps to the next one.
   if (from.where == Where::Known && writing && autoMargins_ && row == from.row + 1 &&
       view.width == view.columns && from.row < view.height - 1)
-    Consider(best, Joined(Rewritten(draft, from.row, from.column, view.width),
-                          Rewritten(draft, row, 0, column)));
-  if (from.where == Where::Known) {
-    Choice vertical = Way{};
-    if (row > from.row) vertical = Repeated(down_, downBy_, row - from.row);
-    if (row < from.row) vertical = Repeated(up_, upBy_, from.row - row);
-    if (vertical) Consider(best, Joined(vertical, Across(draft, row, from.column, column)));
+    consider(
+        {Rewritten(draft, from.row, from.column, view.width) + Rewritten(draft, row, 0, column),
+         Move::Kind::Wrap});
+  // Every way left takes a sequence, or rewrites more than that costs.
+  if (!NoSequenceIsCheaper(best.cost)) {
+    if (from.where == Where::Known) {
+      Steps vertical{0, {}};
+      if (row > from.row) vertical = Repeated(down_(), downBy_, row - from.row);
+      if (row < from.row) vertical = Repeated(up_(), upBy_, from.row - row);
+      if (vertical.cost < NoWay) {
+        const Horizontal across = Across(draft, row, from.column, column);
+        consider({vertical.cost + across.cost, Move::Kind::VerticalAcross, {}, vertical, across});
+      }
+    }
+    // The move to the cell itself is filled in only where it may be the cheapest.
+    if (best.cost > cheapestMove_) {
+      const std::string_view cell = CursorTo(row, column);
+      consider({SequenceCost(cell), Move::Kind::Sequence, cell});
+    }
   }
-  // The move to the cell itself is filled in only where it may be the cheapest.
-  if (!best || best->cost > cheapestMove_)
-    Consider(best, Sequence(entry_.Fill(cursorTo_, row, column)));
-  draft.bytes += best->bytes;
+  if (best.cost >= NoWay) return;
+  switch (best.kind) {
+    case Move::Kind::Sequence:
+      draft.bytes.Add(best.sequence);
+      break;
+    case Move::Kind::RewriteFromStart:
+      Rewrite(draft, row, 0, column);
+      break;
+    case Move::Kind::Wrap:
+      Rewrite(draft, from.row, from.column, view.width);
+      Rewrite(draft, row, 0, column);
+      break;
+    case Move::Kind::VerticalAcross:
+      Append(draft, best.vertical);
+      Append(draft, row, best.across);
+      break;
+  }
 }
 
-Renderer::Choice Renderer::Across(const Draft& draft, int row, int from, int to) const {
-  if (from == to) return Way{};
-  Choice best = to > from ? Rewritten(draft, row, from, to) : std::nullopt;
-  if (best && NoSequenceIsCheaper(best->cost)) return best;
-  Consider(best, Sequence(column_(to)));
+void Renderer::Rewrite(Draft& draft, int row, int from, int to) const {
+  const Screen::RowOfCells& cells = draft.shown[row];
+  for (int column = from; column < to; ++column)
+    draft.bytes.Add(glyphs_[cells[column]]);
+}
+
+void Renderer::Append(Draft& draft, const Steps& steps) const {
+  for (int step = 0; step < steps.times; ++step)
+    draft.bytes.Add(steps.sequence);
+}
+
+void Renderer::Append(Draft& draft, int row, const Horizontal& across) const {
+  if (across.fromStart) draft.bytes.Add(carriageReturn_());
+  if (across.kind == Horizontal::Kind::Rewrite) Rewrite(draft, row, across.from, across.to);
+  if (across.kind == Horizontal::Kind::Steps) Append(draft, across.steps);
+}
+
+Renderer::Horizontal Renderer::Across(const Draft& draft, int row, int from, int to) const {
+  using Kind = Horizontal::Kind;
+  if (from == to) return {0};
+  Horizontal best{NoWay};
+  const auto consider = [&best](const Horizontal& way) {
+    if (way.cost < best.cost) best = way;
+  };
   if (to > from) {
-    Consider(best, Repeated(right_, rightBy_, to - from));
+    consider({Rewritten(draft, row, from, to), Kind::Rewrite, false, from, to});
+    if (NoSequenceIsCheaper(best.cost)) return best;
+  }
+  const std::string_view column = column_(to);
+  consider({SequenceCost(column), Kind::Steps, false, 0, 0, {SequenceCost(column), column}});
+  if (to > from) {
+    const Steps right = Repeated(right_(), rightBy_, to - from);
+    consider({right.cost, Kind::Steps, false, 0, 0, right});
   } else {
-    Consider(best, Repeated(left_, leftBy_, from - to));
-    Consider(best, Joined(Sequence(carriageReturn_), Across(draft, row, 0, to)));
+    const Steps left = Repeated(left_(), leftBy_, from - to);
+    consider({left.cost, Kind::Steps, false, 0, 0, left});
+    const int carriageReturn = SequenceCost(carriageReturn_());
+    if (carriageReturn < NoWay) {
+      Horizontal fromStart = Across(draft, row, 0, to);
+      fromStart.cost += carriageReturn;
+      fromStart.fromStart = true;
+      consider(fromStart);
+    }
   }
   return best;
 }
 
 // A move of `times` steps: the one-step sequence repeated, or the one with a count.
-Renderer::Choice Renderer::Repeated(const std::string& once, const CountedSequence& counted,
-                                    int times) const {
-  Choice best;
-  if (!once.empty() && ControlCost * static_cast<int>(once.size()) * times <= dearestMove_) {
-    std::string repeated;
-    for (int step = 0; step < times; ++step)
-      repeated += once;
-    best = Sequence(repeated);
+Renderer::Steps Renderer::Repeated(const std::string& once, const CountedSequence& counted,
+                                   int times) const {
+  Steps best{NoWay};
+  if (!once.empty() && ControlCost * static_cast<int>(once.size()) * times <= dearestMove_)
+    best = {SequenceCost(once) * times, once, times};
+  if (!NoSequenceIsCheaper(best.cost)) {
+    const std::string_view byCount = counted(times);
+    if (SequenceCost(byCount) < best.cost) best = {SequenceCost(byCount), byCount};
   }
-  if (!best || !NoSequenceIsCheaper(best->cost)) Consider(best, Sequence(counted(times)));
   return best;
 }
 
-// Moving right by writing again what the cells between already show.
-Renderer::Choice Renderer::Rewritten(const Draft& draft, int row, int from, int to) const {
-  if (row >= Screen::Rows) return std::nullopt;
-  Way way;
+// The cost of moving right by writing again what the cells between already show; NoWay where
+// that costs more than any move to a cell.
+int Renderer::Rewritten(const Draft& draft, int row, int from, int to) const {
+  if (row >= Screen::Rows) return NoWay;
+  const Screen::RowOfCells& cells = draft.shown[row];
+  int bytes = 0;
   for (int column = from; column < to; ++column) {
-    way.bytes += glyphs_[draft.shown[row][column]];
-    if (static_cast<int>(way.bytes.size()) > dearestMove_) return std::nullopt;
+    bytes += glyphs_[cells[column]].size;
+    if (bytes > dearestMove_) return NoWay;
   }
-  way.cost = static_cast<int>(way.bytes.size());
-  return way;
+  return bytes;
+}
+
+std::string_view Renderer::CursorTo(int row, int column) const {
+  const int cell = row * Screen::Columns + column;
+  const auto filled = cursorToFilled_.find(cell);
+  if (filled != cursorToFilled_.end()) return filled->second;
+  return cursorToFilled_.emplace(cell, entry_.Fill(cursorTo_, row, column)).first->second;
+}
+
+// The bounds of every weighing, from the moves to the first and the last cell.
+void Renderer::WeighMoves() const {
+  if (dearestMove_ >= 0) return;
+  cheapestMove_ = SequenceCost(CursorTo(0, 0));
+  dearestMove_ = SequenceCost(CursorTo(Screen::Rows - 1, Screen::Columns - 1));
 }
 
 }  // namespace qp
