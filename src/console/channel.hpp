@@ -7,6 +7,8 @@
 
 namespace qp {
 
+class PlainText;
+
 // How a print operation ends: the cursor stays after the item, or a line end follows.
 enum class PrintEnding { Continue, EndLine };
 
@@ -19,9 +21,9 @@ class OutputChannel {
     for (char c : codes)
       Put(static_cast<std::uint8_t>(c));
   }
-  // Sends a text its sender knows to hold none of the codes the channel's rules give a meaning,
-  // so that the channel need not look for them (the screen: IsPlain).
-  virtual void PutPlainText(std::string_view codes) { PutText(codes); }
+  // Sends a text that holds none of the codes the screen's rules give a meaning, so that the
+  // screen need not look for them; another channel treats it as any text.
+  virtual void PutPlainText(PlainText text);
   // Ends the current line: code 13 on the screen, 13 and 10 on the printer.
   virtual void LineEnd() = 0;
   // The number of columns left of the cursor on the current line, 0 to 79.

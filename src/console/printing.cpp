@@ -108,9 +108,18 @@ void PrintText(OutputChannel& out, std::string_view text, PrintEnding ending) {
   End(out, ending);
 }
 
-void PrintPlainText(OutputChannel& out, std::string_view text, PrintEnding ending) {
-  FitRule(out, text.size());
-  out.PutPlainText(text);
+void OutputChannel::PutPlainText(PlainText text) {
+  PutText(text.Codes());
+}
+
+void PrintPlainText(OutputChannel& out, std::initializer_list<PlainText> parts,
+                    PrintEnding ending) {
+  std::size_t length = 0;
+  for (const PlainText& part : parts)
+    length += part.Length();
+  FitRule(out, length);
+  for (const PlainText& part : parts)
+    out.PutPlainText(part);
   End(out, ending);
 }
 

@@ -1,7 +1,7 @@
 // The print operations, the same for the screen and the printer channel.
 //
 //   PrintText       a text item, after the FitRule
-//   PrintPlainText  the same, for a text its caller knows to be plain (IsPlain)
+//   PrintPlainText  the same, for a plain text, which may come in parts
 //   PrintNumber     a number in the NumberForm, after the FitRule
 //   TabTo           blanks up to a column, on the next line when already past it
 //   PrintFormatted  values through a picture of numeric, text and one-character fields
@@ -15,6 +15,7 @@
 
 #include "base/text.hpp"
 #include "console/channel.hpp"
+#include "console/screen.hpp"
 
 namespace qp {
 
@@ -22,7 +23,8 @@ using PictureValue = std::variant<double, Text>;
 
 void PrintText(OutputChannel& out, std::string_view text,
                PrintEnding ending = PrintEnding::Continue);
-void PrintPlainText(OutputChannel& out, std::string_view text,
+// The parts together are the one item the FitRule weighs.
+void PrintPlainText(OutputChannel& out, std::initializer_list<PlainText> parts,
                     PrintEnding ending = PrintEnding::Continue);
 void PrintNumber(OutputChannel& out, long number, PrintEnding ending = PrintEnding::Continue);
 void TabTo(OutputChannel& out, int column);

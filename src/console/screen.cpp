@@ -53,8 +53,9 @@ std::size_t NextMeaningful(std::string_view codes, std::size_t from) {
 
 }  // namespace
 
-bool IsPlain(std::string_view codes) {
-  return NextMeaningful(codes, 0) == codes.size();
+std::optional<PlainText> IsPlain(std::string_view codes) {
+  if (NextMeaningful(codes, 0) != codes.size()) return std::nullopt;
+  return PlainText(codes);
 }
 
 Screen::Screen() {
@@ -124,6 +125,22 @@ void Screen::PutPlain(std::string_view codes) {
 
 void Screen::LineEnd() {
   NextRow();
+}
+
+void Screen::LineEnds(long count) {
+  if (count <= 0) return;
+  column_ = 1;
+  const long down = TextAreaRows - row_;  // rows the cursor goes down before the area scrolls
+  if (count <= down) {
+    row_ += static_cast<int>(count);
+    return;
+  }
+  row_ = TextAreaRows;
+  Scroll(count - down);
+}
+
+void Screen::Settle() {
+  if (Deferred* writer = std::exchange(deferred_, nullptr)) writer->Draw(*this);
 }
 
 void Screen::PutGlyph(std::uint8_t code) {

@@ -1,5 +1,7 @@
 #include "core/frame.hpp"
 
+#include <algorithm>
+
 #include "console/line_input.hpp"
 #include "console/printing.hpp"
 
@@ -91,13 +93,53 @@ Text AskField(Editor& editor, PromptItems items) {
   return ReadField(editor.console, "");
 }
 
-void ShowNumberedLine(Editor& editor, bool plain) {
+void ShowNumberedLine(Editor& editor) {
   PrintFormatted(editor.console.screen, NumberPicture, {double(editor.CurrentLine)});
-  const Text& text = editor.TextBuffer[editor.CurrentLine];
-  if (plain)
-    PrintPlainText(editor.console.screen, text, PrintEnding::EndLine);
-  else
-    PrintText(editor.console.screen, text, PrintEnding::EndLine);
+  PrintText(editor.console.screen, editor.TextBuffer[editor.CurrentLine], PrintEnding::EndLine);
+}
+
+void LineShows::Add(std::size_t madeLength, std::size_t restFrom) {
+  Screen& screen = editor_.console.screen;
+  if (waiting_ == 0) screen.Defer(*this);
+  const Show show{madeLength, restFrom};
+  latest_[Slot(waiting_)] = show;
+  ++waiting_;
+  waitingRows_ += RowsOf(show);
+}
+
+// The rows a show passes from the first column: NumberPicture, the text on the same row where
+// the FitRule lets it stay or else from the next one, and the line end.
+long LineShows::RowsOf(const Show& show) const {
+  const std::size_t length = show.madeLength + rest_.Length() - show.restFrom;
+  const std::size_t prefix = NumberPicture.size();
+  const bool ownRows = length > ChannelWidth - prefix;
+  const std::size_t end = (ownRows ? 0 : prefix) + length;
+  return (ownRows ? 1 : 0) + static_cast<long>(end / ChannelWidth) + 1;
+}
+
+// The shows drawn are the latest ones whose rows reach into the text area once all have
+// passed; the earlier ones only move the cursor down, scrolling as they would.
+void LineShows::Draw(Screen& screen) {
+  const long scrolled = std::max(0L, screen.CursorRow() + waitingRows_ - Screen::TextAreaRows);
+  long shown = 0;      // the shows drawn, the latest ones
+  long shownRows = 0;  // the rows they pass
+  while (shown < waiting_) {
+    const Show& show = latest_[Slot(waiting_ - 1 - shown)];
+    // Its last row, counted from the first row of the text area before the shows.
+    const long lastRow = screen.CursorRow() + waitingRows_ - shownRows - 1;
+    if (lastRow <= scrolled) break;
+    shownRows += RowsOf(show);
+    ++shown;
+  }
+  screen.LineEnds(waitingRows_ - shownRows);
+  for (long n = waiting_ - shown; n < waiting_; ++n) {
+    const Show& show = latest_[Slot(n)];
+    PrintFormatted(screen, NumberPicture, {double(editor_.CurrentLine)});
+    PrintPlainText(screen, {made_.Part(0, show.madeLength), rest_.Part(show.restFrom)},
+                   PrintEnding::EndLine);
+  }
+  waiting_ = 0;
+  waitingRows_ = 0;
 }
 
 void ShowCurrentLine(Editor& editor) {

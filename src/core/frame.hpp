@@ -16,11 +16,13 @@
 //   AskLine, AskNumber, AskField   PromptPrefix and items, then a typed line, number or field
 //   IsExitAnswer  whether a typed answer is the X that gives up
 //   ShowNumberedLine   the current line behind its number, unbroken
+//   LineShows          ShowNumberedLine after each of a long replacement's changes, put off
 //   ShowCurrentLine    the current line in pieces of 72 characters
 //
 // The routines that ask give the answer and leave it in LastKey, as the editor's state has it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -72,9 +74,41 @@ Text AskLine(Editor& editor, PromptItems items);
 std::int16_t AskNumber(Editor& editor, PromptItems items);
 Text AskField(Editor& editor, PromptItems items);
 
-// `plain`: the caller knows the line to be plain (IsPlain), which spares the screen looking
-// through a long line for codes that would act.
-void ShowNumberedLine(Editor& editor, bool plain = false);
+void ShowNumberedLine(Editor& editor);
+
+// The current line shown with ShowNumberedLine after each replacement in it, while the line is
+// being made anew: as it is then, the text made so far and the rest of the old line, both
+// plain. The shows wait until the screen is settled; those that have scrolled out of sight by
+// then are only counted for the rows they pass, so that a show costs the same however long the
+// line has grown. The first show begins in the first column, as every show ends; the line's
+// number fits NumberPicture (1-999).
+class LineShows final : public Screen::Deferred {
+ public:
+  // `made` grows, `rest` stays as it is until the screen is settled.
+  LineShows(Editor& editor, const PlainString& made, PlainText rest)
+      : editor_(editor), made_(made), rest_(rest) {}
+  // The line as it is while `made` holds `madeLength` characters and the rest goes on from
+  // `restFrom`.
+  void Add(std::size_t madeLength, std::size_t restFrom);
+  void Draw(Screen& screen) override;
+
+ private:
+  struct Show {
+    std::size_t madeLength;  // of made_
+    std::size_t restFrom;    // where rest_ goes on
+  };
+  long RowsOf(const Show& show) const;
+  std::size_t Slot(long show) const { return static_cast<std::size_t>(show) % latest_.size(); }
+
+  Editor& editor_;
+  const PlainString& made_;
+  PlainText rest_;
+  // The latest shows, show n at n modulo the size: more than fit the text area's rows.
+  std::array<Show, Screen::TextAreaRows + 1> latest_{};
+  long waiting_ = 0;      // shows put off since the screen was last settled
+  long waitingRows_ = 0;  // the rows they pass
+};
+
 void ShowCurrentLine(Editor& editor);
 
 }  // namespace qp

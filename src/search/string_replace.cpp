@@ -23,13 +23,75 @@ Text AskOldText(Editor& editor) {
   }
 }
 
-// Puts `newText` in place of the `oldLength` characters of line n from `position` on; a
-// line that would grow beyond the longest text keeps its text.
+// A line that would grow beyond the longest text keeps the text it has.
+void CheckJoin(std::size_t length, std::size_t oldLength, std::size_t newLength) {
+  if (length - oldLength + newLength > MaxTextLength) Fail(ErrorCode::IllegalArgument);
+}
+
+// Puts `newText` in place of the `oldLength` characters of line n from `position` on.
 void ReplaceAt(Editor& editor, int n, std::size_t position, std::size_t oldLength,
                const Text& newText) {
-  const Text& line = editor.TextBuffer[n];
-  if (line.size() - oldLength + newText.size() > MaxTextLength) Fail(ErrorCode::IllegalArgument);
+  CheckJoin(editor.TextBuffer[n].size(), oldLength, newText.size());
   LineToChange(editor, n).replace(position - 1, oldLength, newText);
+}
+
+// The current line's occurrences, each offered for a decision where `askEachChange`, else each
+// replaced and the line shown, in place. The search goes on behind the occurrence just handled,
+// so it never overlaps one and never looks into text it has just put in. False: X stops the
+// run.
+bool ReplaceInLine(Editor& editor, const Text& oldText, const Text& newText, bool askEachChange) {
+  const Text& line = editor.TextBuffer[editor.CurrentLine];
+  std::size_t matchPosition = 0;
+  while ((matchPosition = FindText(line, oldText, matchPosition + 1)) != 0) {
+    MarkProgress(editor.console);
+    if (askEachChange) {
+      const Key answer = OfferOccurrence(editor, matchPosition, StringReplaceQuestion);
+      if (answer == "X") return false;
+      if (answer != "Y") {
+        matchPosition = matchPosition + oldText.size() - 1;
+        continue;
+      }
+    }
+    At(ErrorLocation::ReplaceJoin,
+       [&] { ReplaceAt(editor, editor.CurrentLine, matchPosition, oldText.size(), newText); });
+    if (!askEachChange) ShowNumberedLine(editor);
+    matchPosition = matchPosition + newText.size() - 1;
+  }
+  return true;
+}
+
+// The same for a plain line and text without questions, the line made anew in one pass: each
+// occurrence found in the old line is behind the one before, as in the line changed so far.
+// Stopped by a failure or an ending signal, the line holds the replacements made so far, and
+// each has been shown.
+void ReplacePlainLine(Editor& editor, const Text& oldText, PlainText newText, PlainText line) {
+  PlainString made;      // the line up to `from`, its occurrences replaced
+  std::size_t from = 0;  // where the old line goes on
+  LineShows shows(editor, made, line);
+  const auto keep = [&] {
+    if (from == 0) return;
+    editor.console.screen.Settle();  // the shows are drawn while the old line still stands
+    made.Append(line.Part(from));
+    Text changed = std::move(made).Take();
+    LineToChange(editor, editor.CurrentLine) = std::move(changed);
+  };
+  try {
+    for (std::size_t position = FindText(line.Codes(), oldText, 1); position != 0;
+         position = FindText(line.Codes(), oldText, from + 1)) {
+      MarkProgress(editor.console);
+      At(ErrorLocation::ReplaceJoin, [&] {
+        CheckJoin(made.Length() + line.Length() - from, oldText.size(), newText.Length());
+      });
+      made.Append(line.Part(from, position - 1 - from));
+      made.Append(newText);
+      from = position - 1 + oldText.size();
+      shows.Add(made.Length(), from);
+    }
+  } catch (...) {
+    keep();
+    throw;
+  }
+  keep();
 }
 
 }  // namespace
@@ -39,32 +101,18 @@ Continuation ReplaceString(Editor& editor) {
   const Text newText = AskLine(editor, {NewTextPrompt});
   const bool askEachChange = AskQuestion(editor, {StringEachChangeQuestion}) == "Y";
   editor.console.screen.Clear();
-  const bool newTextPlain = IsPlain(newText);
+  const std::optional<PlainText> newPlain = IsPlain(newText);
 
   const LineNumber bound = editor.LineCount;
   for (editor.CurrentLine = 1; editor.CurrentLine <= bound; ++editor.CurrentLine) {
-    const Text& line = editor.TextBuffer[editor.CurrentLine];
     // A plain line stays plain when plain text takes the place of some of it; showing it after
     // each replacement then costs the same however long the line has grown.
-    const bool plain = newTextPlain && IsPlain(line);
-    // The search goes on behind the occurrence just handled, so it never overlaps one and
-    // never looks into text it has just put in.
-    std::size_t matchPosition = 0;
-    while ((matchPosition = FindText(line, oldText, matchPosition + 1)) != 0) {
-      MarkProgress(editor.console);
-      if (askEachChange) {
-        const Key answer = OfferOccurrence(editor, matchPosition, StringReplaceQuestion);
-        if (answer == "X") return Continuation::HelpEntry;
-        if (answer != "Y") {
-          matchPosition = matchPosition + oldText.size() - 1;
-          continue;
-        }
-      }
-      At(ErrorLocation::ReplaceJoin,
-         [&] { ReplaceAt(editor, editor.CurrentLine, matchPosition, oldText.size(), newText); });
-      if (!askEachChange) ShowNumberedLine(editor, plain);
-      matchPosition = matchPosition + newText.size() - 1;
-    }
+    const std::optional<PlainText> line =
+        newPlain && !askEachChange ? IsPlain(editor.TextBuffer[editor.CurrentLine]) : std::nullopt;
+    if (line)
+      ReplacePlainLine(editor, oldText, *newPlain, *line);
+    else if (!ReplaceInLine(editor, oldText, newText, askEachChange))
+      return Continuation::HelpEntry;
   }
   return Continuation::HelpEntry;
 }

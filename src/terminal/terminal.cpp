@@ -377,6 +377,7 @@ void Terminal::Suspend() {
 
 void Terminal::Show(Screen& screen, bool hideCursor) {
   if (!open_) return;
+  screen.Settle();
   update_.clear();
   if (resized) {
     TakeSize();

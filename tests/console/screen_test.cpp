@@ -156,6 +156,34 @@ TEST(Screen, PutTextEqualsPuttingEachCharacter) {
   }
 }
 
+// Many line ends at once leave the model as they do one by one, within the text area and
+// scrolling it by less than, exactly or more than its height.
+TEST(Screen, LineEndsEqualsEndingEachLine) {
+  for (const int row : {1, 10, 24}) {
+    for (const long count : {0L, 1L, 13L, 14L, 15L, 23L, 24L, 25L, 40L, 1000L}) {
+      SCOPED_TRACE(testing::Message() << count << " line ends from row " << row);
+      Screen once;
+      Screen each;
+      for (Screen* screen : {&once, &each}) {
+        for (int filled = 1; filled <= Screen::Rows; ++filled)
+          screen->SetCell(filled, 1 + filled, static_cast<std::uint8_t>('A' + filled));
+        screen->MarkShown();
+        screen->MoveCursor(row, 33);
+      }
+      once.LineEnds(count);
+      for (long n = 0; n < count; ++n)
+        each.LineEnd();
+      for (int shown = 1; shown <= Screen::Rows; ++shown)
+        ASSERT_EQ(once.Row(shown), each.Row(shown)) << "row " << shown;
+      EXPECT_EQ(once.CursorRow(), each.CursorRow());
+      EXPECT_EQ(once.CursorColumn(), each.CursorColumn());
+      EXPECT_EQ(once.ScrollCount(), each.ScrollCount());
+      EXPECT_EQ(once.PendingScroll(), each.PendingScroll());
+      EXPECT_EQ(once.DirtyRows(), each.DirtyRows());
+    }
+  }
+}
+
 // A text without codes of meaning is plain, and put as plain it leaves the model as it would be
 // put as any text.
 TEST(Screen, PlainTextIsPutAsAnyText) {
@@ -177,13 +205,14 @@ TEST(Screen, PlainTextIsPutAsAnyText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(IsPlain(c.codes), c.plain);
-    if (!c.plain) continue;
+    const std::optional<PlainText> text = IsPlain(c.codes);
+    EXPECT_EQ(text.has_value(), c.plain);
+    if (!text) continue;
     Screen plain;
     Screen any;
     for (Screen* screen : {&plain, &any})
       screen->MoveCursor(20, 33);
-    plain.PutPlainText(c.codes);
+    plain.PutPlainText(*text);
     any.PutText(c.codes);
     for (int row = 1; row <= Screen::Rows; ++row)
       ASSERT_EQ(plain.Row(row), any.Row(row)) << "row " << row;

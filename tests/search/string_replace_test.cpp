@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+
+#include "base/failure.hpp"
 #include "base/text.hpp"
+#include "console/printing.hpp"
+#include "core/frame.hpp"
+#include "search/search.hpp"
 #include "support/editor_fixture.hpp"
 #include "support/expected_rows.hpp"
 
@@ -102,6 +109,126 @@ TEST(StringReplacement, ALineMayGrowUpToTheLongestText) {
             Join({{Prefix + "*** Error 5 in line 4310  ***"}, HelpBox(), StatusAndPrompt(4, 3)}));
   EXPECT_EQ(LinesOf(run.editor), (std::vector<Text>{Text(600, 'a'), nearlyFull.substr(1) + "aa",
                                                     nearlyFull + "a", "a"}));
+}
+
+// All a screen shows and keeps: its rows, its cursor and what it scrolled.
+struct Picture {
+  std::vector<std::string> rows;
+  int row = 0;
+  int column = 0;
+  long scrolled = 0;
+  int pendingScroll = 0;
+  bool operator==(const Picture&) const = default;
+};
+
+void PrintTo(const Picture& picture, std::ostream* out) {
+  *out << "cursor " << picture.row << "," << picture.column << ", scrolled " << picture.scrolled
+       << " (" << picture.pendingScroll << " pending):\n";
+  for (const std::string& row : picture.rows)
+    *out << row << "\n";
+}
+
+Picture PictureOf(const Screen& screen) {
+  Picture picture{ShownRows(screen, 1, Screen::Rows), screen.CursorRow(), screen.CursorColumn(),
+                  screen.ScrollCount(), screen.PendingScroll()};
+  return picture;
+}
+
+// A script's keys, and the screen settled and taken at every `every`-th step of long work, as
+// the terminal shows it now and then.
+class WatchedKeys final : public KeySource {
+ public:
+  WatchedKeys(std::initializer_list<ScriptedKeys::Typed> script, long every)
+      : script_(script), every_(every) {}
+  Key Poll() override { return script_.Poll(); }
+  void AwaitKey(Screen& screen, std::chrono::milliseconds patience) override {
+    script_.AwaitKey(screen, patience);
+  }
+  void ShowProgress(Screen& screen) override {
+    if (++steps_ % every_ != 0) return;
+    screen.Settle();
+    seen.push_back(PictureOf(screen));
+  }
+  std::vector<Picture> seen;
+
+ private:
+  ScriptedKeys script_;
+  long every_;
+  long steps_ = 0;
+};
+
+// The pictures at every `every`-th replacement, and at the end, of the lines changed in place
+// and each change shown in turn, up to the first that would make a line too long.
+std::vector<Picture> ShownInTurn(std::vector<Text> lines, const Text& oldText, const Text& newText,
+                                 long every) {
+  Screen screen;
+  std::vector<Picture> pictures;
+  long steps = 0;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    Text& line = lines[n];
+    for (std::size_t at = 0; (at = FindText(line, oldText, at + 1)) != 0;) {
+      if (++steps % every == 0) pictures.push_back(PictureOf(screen));
+      if (line.size() - oldText.size() + newText.size() > MaxTextLength) {
+        pictures.push_back(PictureOf(screen));
+        return pictures;
+      }
+      line.replace(at - 1, oldText.size(), newText);
+      PrintFormatted(screen, NumberPicture, {double(n + 1)});
+      PrintText(screen, line, PrintEnding::EndLine);
+      at += newText.size() - 1;
+    }
+  }
+  pictures.push_back(PictureOf(screen));
+  return pictures;
+}
+
+// Shown after every replacement without questions, lines of every length, plain or not, growing
+// or shrinking, leave the screen as the shows one after the other would, whenever the terminal
+// looks: the shows that scroll out of sight before it does are only counted.
+TEST(StringReplacement, TheShowsLeaveTheScreenAsShownOneAfterTheOther) {
+  std::vector<Text> lengths;
+  for (const std::size_t length :
+       {0, 1, 36, 37, 66, 72, 73, 74, 79, 80, 81, 159, 160, 161, 240, 999, 1840, 1841, 2000})
+    lengths.push_back(Text(length, 'a'));
+  const Text nearlyFull = Text(MaxTextLength - 30, 'b') + Text(40, 'a');
+  const struct {
+    const char* name;
+    std::vector<Text> lines;
+    Text oldText, newText;
+  } cases[] = {
+      {"growing", lengths, "a", "aa"},
+      {"shrinking", {Text(500, 'a'), "a", Text(3001, 'a')}, "aa", "b"},
+      {"deleted", {Text(400, 'a') + "b", "ab", Text(90, 'a')}, "a", ""},
+      {"many short lines", std::vector<Text>(300, "a a"), "a", "bb"},
+      {"lines not plain", {"a\ta", Text(200, 'a') + "\a", Text(100, 'a')}, "a", "aa"},
+      {"a new text not plain", {Text(100, 'a'), "xa"}, "a", "\x1c"},
+      {"a line grown too long midway", {Text(70, 'a'), nearlyFull, Text(10, 'a')}, "a", "aa"},
+  };
+  for (const auto& c : cases) {
+    for (const long every : {1L, 7L, 1000000L}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", the terminal looking every " << every);
+      WatchedKeys keys({c.oldText + "\r", c.newText + "\r", "n"}, every);
+      TemporaryDirectory drive;
+      Console console{keys};
+      FileSystem files{drive.Path(), drive.Path()};
+      Editor editor{console, files, [](std::string_view) {}};
+      for (const Text& line : c.lines)
+        editor.TextBuffer[++editor.LineCount] = line;
+      std::optional<ErrorCode> failed;
+      try {
+        ReplaceString(editor);
+      } catch (const Failure& failure) {
+        failed = failure.code;
+      }
+      std::vector<Picture> seen = keys.seen;
+      seen.push_back(PictureOf(console.screen));
+      const std::vector<Picture> expected = ShownInTurn(c.lines, c.oldText, c.newText, every);
+      ASSERT_EQ(seen.size(), expected.size());
+      for (std::size_t n = 0; n < seen.size(); ++n)
+        ASSERT_EQ(seen[n], expected[n]) << "picture " << n;
+      EXPECT_EQ(failed.has_value(), std::string(c.name) == "a line grown too long midway");
+    }
+  }
 }
 
 }  // namespace
