@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -107,7 +108,10 @@ class Screen final : public OutputChannel {
 
   std::uint8_t Cell(int row, int column) const { return RowCells(row)[column - 1]; }
   std::string Row(int row) const;  // the 80 codes of a row
-  const RowOfCells& RowCells(int row) const { return cells_[Slot(row)]; }
+  const RowOfCells& RowCells(int row) const {
+    assert(Settled());
+    return cells_[Slot(row)];
+  }
   int CursorRow() const { return row_; }
   int CursorColumn() const { return column_; }
   CursorShape Shape() const { return shape_; }
@@ -132,7 +136,10 @@ class Screen final : public OutputChannel {
     ~Deferred() = default;
   };
   // The screen has one writer at a time whose output waits; it is drawn at the next Settle.
-  void Defer(Deferred& writer) { deferred_ = &writer; }
+  void Defer(Deferred& writer) {
+    assert(Settled());
+    deferred_ = &writer;
+  }
   bool Settled() const { return deferred_ == nullptr; }
   // Draws what was put off. The terminal settles the screen before it shows it.
   void Settle();
