@@ -1,12 +1,13 @@
 # Thin layer over CMake: `make run` builds and starts the editor, `make test` runs every test
 # in a plain and in a sanitized build, builds the package and has lintian check it, then runs
 # every fuzz target, `make fuzz` the fuzz targets alone, `make bench` measures the terminal and
-# sets QP beside ed, nano and vim; `make format` lays the sources out and `make names` checks
-# their names. All install missing Debian packages first. `make install` puts a stripped
-# Release build of the program and its manual page under PREFIX; `make deb` builds the Debian
-# package qp_<version>_<arch>.deb here and fails on any error or warning of lintian. Neither
-# needs what only the tests need. On a machine without make, ./run and ./test install it and
-# the rest first; ./run then builds and starts QP, ./test calls `make test`.
+# sets QP and its package beside ed, nano, vim and the floors a C program and cat stand on;
+# `make format` lays the sources out and `make names` checks their names. All install missing
+# Debian packages first. `make install` puts a stripped Release build of the program and its
+# manual page under PREFIX; `make deb` builds the Debian package qp_<version>_<arch>.deb here
+# and fails on any error or warning of lintian. Neither needs what only the tests need. On a
+# machine without make, ./run and ./test install it and the rest first; ./run then builds and
+# starts QP, ./test calls `make test`.
 BUILD        ?= build
 SAN_BUILD    ?= build-san
 FUZZ_BUILD   ?= build-fuzz
@@ -49,12 +50,14 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	tools/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The Debian package is built too, so that its program's start-up is timed beside the build's.
 bench:
 	tools/ensure-packages build test bench
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
+	$(MAKE) --no-print-directory deb
 	$(BUILD)/bench/terminal_bench
-	bench/compare --qp $(BUILD)/qp
+	bench/compare --qp $(BUILD)/qp --package $(DEB_BUILD)/qp_*.deb
 
 # From a build of its own, so that build/ stays the tests'.
 install:
