@@ -1,9 +1,9 @@
 #include "console/printing.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "base/failure.hpp"
 
@@ -22,71 +22,72 @@ void FitRule(OutputChannel& out, std::size_t length) {
 
 enum class FieldKind { Literal, Numeric, TextField, FirstCharacter };
 
+// A run of literals of a picture, or one of its fields, and its width in the picture.
 struct PictureItem {
   FieldKind kind;
-  std::string_view literal;  // for Literal
-  std::size_t width = 0;     // for the fields
+  std::size_t width;
 };
 
-std::vector<PictureItem> ParsePicture(std::string_view picture) {
-  std::vector<PictureItem> items;
-  items.reserve(picture.size());
-  std::size_t literalStart = 0;
-  auto flushLiteral = [&](std::size_t end) {
-    if (end > literalStart)
-      items.push_back({FieldKind::Literal, picture.substr(literalStart, end - literalStart)});
-  };
-  std::size_t i = 0;
-  while (i < picture.size()) {
-    std::size_t end = i;
-    FieldKind kind = FieldKind::Literal;
-    if (picture[i] == '#') {
-      while (end < picture.size() && picture[end] == '#')
-        ++end;
-      kind = FieldKind::Numeric;
-    } else if (picture[i] == '!') {
-      end = i + 1;
-      kind = FieldKind::FirstCharacter;
-    } else if (picture[i] == '\\') {
-      std::size_t close = i + 1;
-      while (close < picture.size() && picture[close] == ' ')
-        ++close;
-      if (close < picture.size() && picture[close] == '\\') {
-        end = close + 1;
-        kind = FieldKind::TextField;
-      }
-    }
-    if (kind == FieldKind::Literal) {
-      ++i;
-      continue;
-    }
-    flushLiteral(i);
-    items.push_back({kind, {}, end - i});
-    i = literalStart = end;
+// The field that begins at `at`; a literal of width 1 where none does.
+PictureItem FieldAt(std::string_view picture, std::size_t at) {
+  if (picture[at] == '#') {
+    std::size_t end = at;
+    while (end < picture.size() && picture[end] == '#')
+      ++end;
+    return {FieldKind::Numeric, end - at};
   }
-  flushLiteral(picture.size());
-  return items;
+  if (picture[at] == '!') return {FieldKind::FirstCharacter, 1};
+  if (picture[at] == '\\') {
+    std::size_t close = at + 1;
+    while (close < picture.size() && picture[close] == ' ')
+      ++close;
+    if (close < picture.size() && picture[close] == '\\')
+      return {FieldKind::TextField, close + 1 - at};
+  }
+  return {FieldKind::Literal, 1};
 }
 
-Text NumericField(double value, std::size_t width) {
-  const Text digits = std::to_string(std::llround(value));
-  if (digits.size() > width) return "%" + digits;
-  return Text(width - digits.size(), ' ') + digits;
+// The item that begins at `at`: a field, or the literals up to the next one or the end.
+PictureItem ItemAt(std::string_view picture, std::size_t at) {
+  const PictureItem field = FieldAt(picture, at);
+  if (field.kind != FieldKind::Literal) return field;
+  std::size_t end = at + 1;
+  while (end < picture.size() && FieldAt(picture, end).kind == FieldKind::Literal)
+    ++end;
+  return {FieldKind::Literal, end - at};
 }
 
-Text TextField(const Text& text, std::size_t width) {
-  Text field = text.substr(0, width);
-  field.resize(width, ' ');
-  return field;
+// Blanks up to `count`, written a row's worth at a time.
+void PutBlanks(OutputChannel& out, std::size_t count) {
+  static const Text blanks(ChannelWidth, ' ');
+  for (; count > 0; count -= std::min(count, blanks.size()))
+    out.PutText(std::string_view(blanks).substr(0, std::min(count, blanks.size())));
 }
 
-Text FieldText(const PictureItem& item, const PictureValue& value) {
+void PutNumericField(OutputChannel& out, double value, std::size_t width) {
+  char digits[24];
+  const std::size_t length = static_cast<std::size_t>(
+      std::to_chars(digits, digits + sizeof digits, std::llround(value)).ptr - digits);
+  if (length > width)
+    out.PutText("%");
+  else
+    PutBlanks(out, width - length);
+  out.PutText({digits, length});
+}
+
+void PutTextField(OutputChannel& out, std::string_view text, std::size_t width) {
+  out.PutText(text.substr(0, width));
+  PutBlanks(out, width - std::min(width, text.size()));
+}
+
+void PutField(OutputChannel& out, const PictureItem& item, const PictureValue& value) {
   if (item.kind == FieldKind::Numeric) {
     if (!std::holds_alternative<double>(value)) Fail(ErrorCode::TypeMismatch);
-    return NumericField(std::get<double>(value), item.width);
+    PutNumericField(out, std::get<double>(value), item.width);
+    return;
   }
   if (!std::holds_alternative<Text>(value)) Fail(ErrorCode::TypeMismatch);
-  return TextField(std::get<Text>(value), item.width);
+  PutTextField(out, std::get<Text>(value), item.width);
 }
 
 }  // namespace
@@ -139,24 +140,30 @@ void TabTo(OutputChannel& out, int column) {
 
 void PrintFormatted(OutputChannel& out, std::string_view picture,
                     std::initializer_list<PictureValue> values, PrintEnding ending) {
-  const std::vector<PictureItem> items = ParsePicture(picture);
   bool hasField = false;
-  for (const auto& item : items)
-    hasField |= item.kind != FieldKind::Literal;
+  for (std::size_t at = 0; at < picture.size() && !hasField; ++at)
+    hasField = FieldAt(picture, at).kind != FieldKind::Literal;
   if (!hasField) Fail(ErrorCode::IllegalArgument);
 
-  std::size_t next = 0;
+  // The picture is read as it is written, from `at` on.
+  std::size_t at = 0;
   auto writeLiterals = [&] {
-    while (next < items.size() && items[next].kind == FieldKind::Literal)
-      out.PutText(items[next++].literal);
+    while (at < picture.size()) {
+      const PictureItem item = ItemAt(picture, at);
+      if (item.kind != FieldKind::Literal) return;
+      out.PutText(picture.substr(at, item.width));
+      at += item.width;
+    }
   };
   writeLiterals();
   for (const PictureValue& value : values) {
-    if (next == items.size()) {
-      next = 0;
+    if (at == picture.size()) {
+      at = 0;
       writeLiterals();
     }
-    out.PutText(FieldText(items[next++], value));
+    const PictureItem field = ItemAt(picture, at);
+    at += field.width;
+    PutField(out, field, value);
     writeLiterals();
   }
   End(out, ending);
