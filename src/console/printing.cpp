@@ -145,25 +145,26 @@ void PrintFormatted(OutputChannel& out, std::string_view picture,
     hasField = FieldAt(picture, at).kind != FieldKind::Literal;
   if (!hasField) Fail(ErrorCode::IllegalArgument);
 
-  // The picture is read as it is written, from `at` on.
+  // The picture is read as it is written: `item` is the one at `at`.
   std::size_t at = 0;
-  auto writeLiterals = [&] {
-    while (at < picture.size()) {
-      const PictureItem item = ItemAt(picture, at);
-      if (item.kind != FieldKind::Literal) return;
+  PictureItem item = ItemAt(picture, at);
+  const auto step = [&] {
+    at += item.width;
+    if (at < picture.size()) item = ItemAt(picture, at);
+  };
+  const auto writeLiterals = [&] {
+    for (; at < picture.size() && item.kind == FieldKind::Literal; step())
       out.PutText(picture.substr(at, item.width));
-      at += item.width;
-    }
   };
   writeLiterals();
   for (const PictureValue& value : values) {
     if (at == picture.size()) {
       at = 0;
+      item = ItemAt(picture, at);
       writeLiterals();
     }
-    const PictureItem field = ItemAt(picture, at);
-    at += field.width;
-    PutField(out, field, value);
+    PutField(out, item, value);
+    step();
     writeLiterals();
   }
   End(out, ending);
