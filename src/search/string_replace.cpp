@@ -82,7 +82,7 @@ void ReplacePlainLine(Editor& editor, const Text& oldText, PlainText newText, Pl
       At(ErrorLocation::ReplaceJoin, [&] {
         CheckJoin(made.Length() + line.Length() - from, oldText.size(), newText.Length());
       });
-      made.Append(line.Part(from, position - 1 - from));
+      if (position - 1 > from) made.Append(line.Part(from, position - 1 - from));
       made.Append(newText);
       from = position - 1 + oldText.size();
       shows.Add(made.Length(), from);

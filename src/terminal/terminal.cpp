@@ -26,6 +26,8 @@ namespace {
 constexpr std::chrono::milliseconds EscapeWait{25};
 // One read takes what a terminal's input buffer holds.
 constexpr std::size_t ReadSize = 4096;
+// The steps of long work between two readings of the clock.
+constexpr long StepsPerClockReading = 16;
 
 // The shapes of the cursor that the Ss capability sets (those of DECSCUSR).
 constexpr int BlockCursor = 2;
@@ -332,11 +334,13 @@ void Terminal::AwaitKey(Screen& screen, std::chrono::milliseconds patience) {
   }
 }
 
-// Long work shows its progress, and the screen it has come to after a suspension.
+// Long work shows its progress, and the screen it has come to after a suspension. A step of it
+// can take a few nanoseconds, as long as reading the clock: the clock is read every few steps.
 void Terminal::ShowProgress(Screen& screen) {
   if (!open_) return;
-  if (Suspended() || resized || CoarseMilliseconds() - quietSince_ >= ShowEvery.count())
-    Show(screen);
+  const bool due = ++progressSteps_ % StepsPerClockReading == 0 &&
+                   CoarseMilliseconds() - quietSince_ >= ShowEvery.count();
+  if (Suspended() || resized || due) Show(screen);
 }
 
 // Suspends the program when SIGTSTP asked for it, and takes the terminal back when SIGCONT

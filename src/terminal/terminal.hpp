@@ -122,6 +122,7 @@ class Terminal final : public KeySource {
   Key next_;                   // decoded, not yet polled
   Clock::time_point arrival_;  // when input last arrived, for the wait after Esc
   long quietSince_ = 0;        // ms of a coarse clock: the screen shown or a key taken last
+  long progressSteps_ = 0;     // steps of long work shown with ShowProgress
   std::string update_;         // the bytes of one Show, sent in one write
 };
 
