@@ -14,8 +14,8 @@ void AppendLine(EditorState& state, Text text) {
 void InsertLineAfter(EditorState& state, int n, Text text) {
   state.TextChanged = true;
   auto& slots = state.TextBuffer;
-  std::move_backward(slots.begin() + n + 1, slots.begin() + state.LineCount + 1,
-                     slots.begin() + state.LineCount + 2);
+  for (int slot = state.LineCount + 1; slot > n + 1; --slot)
+    slots[slot] = std::move(slots[slot - 1]);
   ++state.LineCount;
   slots[n + 1] = std::move(text);
 }
@@ -23,7 +23,8 @@ void InsertLineAfter(EditorState& state, int n, Text text) {
 void DeleteLine(EditorState& state, int n) {
   state.TextChanged = true;
   auto& slots = state.TextBuffer;
-  std::move(slots.begin() + n + 1, slots.begin() + state.LineCount + 1, slots.begin() + n);
+  for (int slot = n; slot < state.LineCount; ++slot)
+    slots[slot] = std::move(slots[slot + 1]);
   --state.LineCount;
 }
 

@@ -9,7 +9,6 @@
 //   EndProgram    ends the screen row and closes every file: the program is over
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <utility>
@@ -30,7 +29,26 @@ using LineNumber = std::int16_t;
 inline constexpr int MaxLines = 999;   // slot 999 is the last line; there is no line 1000
 inline constexpr int StagingSlot = 0;  // holds the new line of Insert and Copy; never a line
 
-using TextSlots = std::array<Text, MaxLines + 1>;
+// The slots 0 to MaxLines, each made when it is first used, so that a start makes none; a
+// slot made stays where it is, for those who hold it.
+class TextSlots {
+ public:
+  TextSlots() { slots_.reserve(MaxLines + 1); }
+  Text& operator[](std::size_t slot) {
+    if (slot >= slots_.size()) slots_.resize(slot + 1);
+    return slots_[slot];
+  }
+  const Text& operator[](std::size_t slot) const {
+    static const Text unused;
+    return slot < slots_.size() ? slots_[slot] : unused;
+  }
+  // The slots made, from 0 on: every line's among them. Named as the language names a range's.
+  auto begin() const { return slots_.begin(); }  // NOLINT
+  auto end() const { return slots_.end(); }      // NOLINT
+
+ private:
+  std::vector<Text> slots_;  // the slots made, from 0 on
+};
 
 struct EditorState {
   TextSlots TextBuffer{};      // slot 0 the StagingSlot, lines in slots 1 to LineCount
