@@ -107,8 +107,6 @@ Renderer::Renderer(const TerminfoEntry& entry, const Glyphs& glyphs)
       autoMargins_(entry.Flag("am")),
       delayedWrap_(entry.Flag("xenl")) {}
 
-Renderer::~Renderer() = default;
-
 void Renderer::Render(const Screen& screen, const View& view, bool placeCursor, std::string& out) {
   if (view.height <= 0 || view.width <= 0) return;
   WeighMoves();
@@ -300,6 +298,7 @@ int Renderer::GapEnd(const Screen::RowOfCells& shown, const Screen::RowOfCells& 
   return from;
 }
 
+// The bytes of writing again what the cells from `from` to `to` show.
 int Renderer::RewrittenBytes(const Screen::RowOfCells& shown, int from, int to) const {
   int bytes = 0;
   for (int column = from; column < to; ++column)
@@ -500,7 +499,7 @@ std::string_view Renderer::CursorTo(int row, int column) const {
 }
 
 // The bounds of every weighing, from the moves to the first and the last cell.
-void Renderer::WeighMoves() const {
+void Renderer::WeighMoves() {
   if (dearestMove_ >= 0) return;
   cheapestMove_ = SequenceCost(CursorTo(0, 0));
   dearestMove_ = SequenceCost(CursorTo(Screen::Rows - 1, Screen::Columns - 1));

@@ -96,7 +96,6 @@ class CountedSequence {
 class Renderer {
  public:
   Renderer(const TerminfoEntry& entry, const Glyphs& glyphs);
-  ~Renderer();
 
   // `placeCursor`: false while the cursor is hidden, when where it stands does not matter.
   void Render(const Screen& screen, const View& view, bool placeCursor, std::string& out);
@@ -208,7 +207,7 @@ class Renderer {
   Steps Repeated(const std::string& once, const CountedSequence& counted, int times) const;
   int Rewritten(const Draft& draft, int row, int from, int to) const;
   std::string_view CursorTo(int row, int column) const;
-  void WeighMoves() const;
+  void WeighMoves();
 
   const TerminfoEntry& entry_;
   const Glyphs& glyphs_;
@@ -221,10 +220,10 @@ class Renderer {
   // The moves to cells, filled in as they are needed, by row * Screen::Columns + column.
   mutable std::unordered_map<int, std::string> cursorToFilled_;
   // The cost of the cursor's move to the top left cell, the cheapest move to a cell, and to the
-  // bottom right one, the dearest: no other way that costs more is ever taken. Weighed when the
-  // first move is.
-  mutable int cheapestMove_ = 0;
-  mutable int dearestMove_ = -1;
+  // bottom right one, the dearest: no other way that costs more is ever taken. Weighed at the
+  // first update.
+  int cheapestMove_ = 0;
+  int dearestMove_ = -1;
   bool autoMargins_;    // writing the last column moves the cursor on to the next row
   bool delayedWrap_;    // ... only when the next character comes, so the last cell is safe
   Cells wanted_{};      // what the terminal is to show, by the view
