@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
+#include <string_view>
 
 #include "base/cp437.hpp"
 #include "base/failure.hpp"
@@ -322,6 +322,20 @@ std::string_view FromColumn(std::string_view line, std::size_t column) {
   return {};
 }
 
+bool IsBlank(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The next word of `text` from `at` on, blanks before it passed over; `at` goes to its end.
+std::string_view NextWord(std::string_view text, std::size_t& at) {
+  while (at < text.size() && IsBlank(text[at]))
+    ++at;
+  const std::size_t start = at;
+  while (at < text.size() && !IsBlank(text[at]))
+    ++at;
+  return text.substr(start, at - start);
+}
+
 // The entry a row of mdir's listing shows, if it shows one: other rows are headings and totals.
 std::optional<ImageEntry> EntryOfRow(std::string_view row) {
   // One character a column, whatever its UTF-8 takes.
@@ -329,9 +343,11 @@ std::optional<ImageEntry> EntryOfRow(std::string_view row) {
   if (columns.size() <= EntryFieldsColumn || columns[0] == ' ' ||
       columns[EntryNameColumns] != ' ' || columns[EntryFieldsColumn - 1] != ' ')
     return std::nullopt;
-  std::istringstream fields(columns.substr(EntryFieldsColumn));
-  std::string size, date, time;
-  fields >> size >> date >> time;
+  const std::string_view fields = std::string_view(columns).substr(EntryFieldsColumn);
+  std::size_t at = 0;
+  const std::string_view size = NextWord(fields, at);
+  const std::string_view date = NextWord(fields, at);
+  const std::string_view time = date.empty() ? std::string_view() : NextWord(fields, at);
   const bool folder = size == FolderMark;
   if (time.empty() || (!folder && !std::all_of(size.begin(), size.end(),
                                                [](char c) { return c >= '0' && c <= '9'; })))
@@ -343,10 +359,8 @@ std::optional<ImageEntry> EntryOfRow(std::string_view row) {
   ImageEntry entry;
   entry.folder = folder;
   entry.shortName = extension.empty() ? name : name + "." + extension;
-  const std::streamoff timeEnd = fields.tellg();
-  if (timeEnd >= 0)
-    entry.name =
-        FromColumn(row, EntryFieldsColumn + static_cast<std::size_t>(timeEnd) + LongNameGap);
+  // The long name follows the time; a row that ends with the time has none.
+  if (at < fields.size()) entry.name = FromColumn(row, EntryFieldsColumn + at + LongNameGap);
   if (entry.name.empty()) entry.name = Utf8Of(entry.shortName);
   return entry;
 }
@@ -372,9 +386,13 @@ std::vector<ImageEntry> ImageFolder(int image, std::string_view folder, bool hid
   arguments.push_back(OnImage(folder) + (folder.empty() ? "" : "/"));
   const ToolRun run = RunToolOrFail(arguments, image);
   std::vector<ImageEntry> entries;
-  std::istringstream rows(run.output);
-  for (std::string row; std::getline(rows, row);)
-    if (std::optional<ImageEntry> entry = EntryOfRow(row)) entries.push_back(std::move(*entry));
+  const std::string_view rows = run.output;
+  for (std::size_t from = 0; from < rows.size();) {
+    const std::size_t end = std::min(rows.find('\n', from), rows.size());
+    if (std::optional<ImageEntry> entry = EntryOfRow(rows.substr(from, end - from)))
+      entries.push_back(std::move(*entry));
+    from = end + 1;
+  }
   return entries;
 }
 
