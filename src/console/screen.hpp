@@ -41,14 +41,14 @@ struct Sounds {
 
 // A text that holds none of the codes the character table gives a meaning, so that each of its
 // characters is only a glyph and the screen need not look for codes that act. Only IsPlain
-// makes one of any text; a part of a plain text is plain, and so is a text made of plain texts
+// makes one of any text; a slice of a plain text is plain, and so is a text made of plain texts
 // (PlainString). It views the text, which outlives it.
 class PlainText {
  public:
   PlainText() = default;  // the empty text
   std::string_view Codes() const { return codes_; }
   std::size_t Length() const { return codes_.size(); }
-  PlainText Part(std::size_t from, std::size_t length = std::string_view::npos) const {
+  PlainText Slice(std::size_t from, std::size_t length = std::string_view::npos) const {
     return PlainText(codes_.substr(from, length));
   }
 
@@ -69,7 +69,7 @@ class PlainString {
  public:
   void Append(PlainText text) { text_.append(text.Codes()); }
   std::size_t Length() const { return text_.size(); }
-  PlainText Part(std::size_t from, std::size_t length = std::string_view::npos) const {
+  PlainText Slice(std::size_t from, std::size_t length = std::string_view::npos) const {
     return PlainText(std::string_view(text_).substr(from, length));
   }
   std::string Take() && { return std::move(text_); }

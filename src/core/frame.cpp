@@ -135,7 +135,7 @@ void LineShows::Draw(Screen& screen) {
   for (long n = waiting_ - shown; n < waiting_; ++n) {
     const Show& show = latest_[Slot(n)];
     PrintFormatted(screen, NumberPicture, {double(editor_.CurrentLine)});
-    PrintPlainText(screen, {made_.Part(0, show.madeLength), rest_.Part(show.restFrom)},
+    PrintPlainText(screen, {made_.Slice(0, show.madeLength), rest_.Slice(show.restFrom)},
                    PrintEnding::EndLine);
   }
   waiting_ = 0;

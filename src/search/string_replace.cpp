@@ -71,7 +71,7 @@ void ReplacePlainLine(Editor& editor, const Text& oldText, PlainText newText, Pl
   const auto keep = [&] {
     if (from == 0) return;
     editor.console.screen.Settle();  // the shows are drawn while the old line still stands
-    made.Append(line.Part(from));
+    made.Append(line.Slice(from));
     Text changed = std::move(made).Take();
     LineToChange(editor, editor.CurrentLine) = std::move(changed);
   };
@@ -82,7 +82,7 @@ void ReplacePlainLine(Editor& editor, const Text& oldText, PlainText newText, Pl
       At(ErrorLocation::ReplaceJoin, [&] {
         CheckJoin(made.Length() + line.Length() - from, oldText.size(), newText.Length());
       });
-      if (position - 1 > from) made.Append(line.Part(from, position - 1 - from));
+      if (position - 1 > from) made.Append(line.Slice(from, position - 1 - from));
       made.Append(newText);
       from = position - 1 + oldText.size();
       shows.Add(made.Length(), from);
