@@ -1,6 +1,6 @@
 # Thin layer over CMake: `make run` builds and starts the editor, `make test` runs every test
-# in a plain and in a sanitized build, builds the package and has lintian check it, then runs
-# every fuzz target, `make fuzz` the fuzz targets alone, `make bench` measures the terminal and
+# in a plain and in a sanitized build, builds the package and has lintian check it, checks the
+# sources' names, then runs every fuzz target, `make fuzz` the fuzz targets alone, `make bench` measures the terminal and
 # sets QP and its package beside ed, nano, vim and the floors a C program and cat stand on;
 # `make format` lays the sources out and `make names` checks their names. All install missing
 # Debian packages first. `make install` puts a stripped Release build of the program and its
@@ -40,6 +40,7 @@ test:
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory deb
+	$(MAKE) --no-print-directory names
 	$(MAKE) --no-print-directory fuzz
 
 # Each fuzz target runs FUZZ_SECONDS, all of them at once; a finding fails.
