@@ -38,6 +38,58 @@ bool SameCells(const Screen::RowOfCells& shown, const Screen::RowOfCells& wanted
   return std::memcmp(shown.data(), wanted.data(), static_cast<std::size_t>(columns)) == 0;
 }
 
+// Cells are looked at a chunk at a time where they can be, in loops the compiler turns into
+// vector instructions: a row that changed mostly differs in every cell, and most of its glyphs
+// are printable ASCII characters, each its own byte.
+constexpr int Chunk = 16;
+constexpr std::uint8_t FirstAscii = 32;  // the printable ASCII characters: 32-126
+constexpr std::uint8_t AsciiCount = 95;
+
+// How many of the Chunk cells from `shown` on differ from those from `wanted` on.
+int DifferingCells(const std::uint8_t* shown, const std::uint8_t* wanted) {
+  std::uint8_t count = 0;
+  for (int i = 0; i < Chunk; ++i)
+    count += shown[i] != wanted[i];
+  return count;
+}
+
+// The cells of a row before column `end` that differ from those it is to show, and the runs of
+// them: the cells that differ less those that follow one that differs.
+struct Differences {
+  int cells = 0;
+  int runs = 0;
+};
+Differences DifferencesOf(const Screen::RowOfCells& shown, const Screen::RowOfCells& wanted,
+                          int end) {
+  // Whether each cell differs, a cell past the row's end marked as not.
+  std::array<std::uint8_t, Screen::Columns + 1> differs{};
+  for (int column = 0; column < Screen::Columns; ++column)
+    differs[column] = shown[column] != wanted[column];
+  std::fill(differs.begin() + end, differs.begin() + Screen::Columns, 0);
+  std::uint8_t cells = 0;
+  std::uint8_t followers = 0;
+  for (int column = 0; column < Screen::Columns; ++column) {
+    cells += differs[column];
+    followers += differs[column] & differs[column + 1];
+  }
+  return {cells, cells - followers};
+}
+
+// How many of the Chunk codes from `codes` on are printable ASCII characters.
+int AsciiCodes(const std::uint8_t* codes) {
+  std::uint8_t count = 0;
+  for (int i = 0; i < Chunk; ++i)
+    count += static_cast<std::uint8_t>(codes[i] - FirstAscii) < AsciiCount;
+  return count;
+}
+
+// Whether each printable ASCII character is shown as its own byte.
+bool AsciiAsItself(const Glyphs& glyphs) {
+  for (int code = FirstAscii; code < FirstAscii + AsciiCount; ++code)
+    if (glyphs[code].size != 1 || glyphs[code].bytes[0] != CharOf(code)) return false;
+  return true;
+}
+
 }  // namespace
 
 View ViewOf(int height, int width, int cursorRow, int cursorColumn, const View& former) {
@@ -105,7 +157,8 @@ Renderer::Renderer(const TerminfoEntry& entry, const Glyphs& glyphs)
       region_(entry, "csr", 0),
       cursorTo_(entry.Find("cup")),
       autoMargins_(entry.Flag("am")),
-      delayedWrap_(entry.Flag("xenl")) {}
+      delayedWrap_(entry.Flag("xenl")),
+      asciiAsItself_(AsciiAsItself(glyphs)) {}
 
 void Renderer::Render(const Screen& screen, const View& view, bool placeCursor, std::string& out) {
   if (view.height <= 0 || view.width <= 0) return;
@@ -119,28 +172,46 @@ void Renderer::Render(const Screen& screen, const View& view, bool placeCursor, 
     std::copy(Notice.begin(), Notice.end(), wanted_[view.rows].begin());
   }
 
-  Draft* best = &drafts_[0];
-  Draft* trial = &drafts_[1];
-  known_ ? StartKnown(*best) : StartCleared(*best);
-  Complete(*best, screen, view, placeCursor, std::numeric_limits<std::size_t>::max());
-  // Another way is taken only where it takes fewer bytes: it is given up as soon as it has as
-  // many.
-  const auto consider = [&](bool started) {
-    if (started && Complete(*trial, screen, view, placeCursor, best->bytes.Size()))
-      std::swap(best, trial);
-  };
-  if (known_) {
+  // The ways of bringing the terminal up to date, by rank: of ways that take as many bytes, the
+  // one of the lower rank is taken.
+  std::array<Way, 4> ways{};
+  int count = 0;
+  if (!known_) {
+    ways[count++] = Way::Cleared;
+  } else {
+    ways[count++] = Way::Known;
     // Clearing the screen pays only where every row changed, as after the model's Clear.
-    if (screen.DirtyRows() == AllRows) {
-      StartCleared(*trial);
-      consider(true);
-    }
+    if (screen.DirtyRows() == AllRows) ways[count++] = Way::Cleared;
     // The model's scroll, done by the terminal, leaves only the rows that came in to draw.
     const int scrolled = screen.PendingScroll();
     if (view.Fits() && scrolled > 0 && scrolled < Screen::TextAreaRows) {
-      consider(StartScrolledWhole(*trial, scrolled, view));
-      consider(StartScrolledRegion(*trial, scrolled, view));
+      ways[count++] = Way::ScrolledWhole;
+      ways[count++] = Way::ScrolledRegion;
     }
+  }
+  // The bolder ways come first: where one of them takes few bytes, writing the cells that
+  // differ gives up at once the ways that would take more.
+  Draft* best = nullptr;
+  for (int rank = count - 1; rank >= 0; --rank) {
+    Draft& trial = best == &drafts_[0] ? drafts_[1] : drafts_[0];
+    if (!Start(trial, ways[rank], screen.PendingScroll(), view)) continue;
+    if (best == nullptr) {
+      Complete(trial, screen, view, placeCursor, std::numeric_limits<std::size_t>::max());
+      best = &trial;
+      continue;
+    }
+    // A way of a lower rank takes the best one's place with as many bytes.
+    const std::size_t bound = best->bytes.Size() + 1;
+    if (SameStart(trial, *best)) {
+      // From the same cells and cursor on, the same bytes follow.
+      if (trial.bytes.Size() + best->bytes.Size() - best->startBytes < bound) {
+        FollowStart(trial, *best);
+        best = &trial;
+      }
+      continue;
+    }
+    if (trial.bytes.Size() + LeastBytes(trial, view, bound) >= bound) continue;
+    if (Complete(trial, screen, view, placeCursor, bound)) best = &trial;
   }
   out.append(best->bytes.Data(), best->bytes.Size());
   shown_ = best->shown;
@@ -198,6 +269,72 @@ bool Renderer::StartScrolledRegion(Draft& draft, int rows, const View& view) con
   std::for_each(textAreaEnd - rows, textAreaEnd,
                 [](Screen::RowOfCells& row) { row.fill(Screen::Blank); });
   return true;
+}
+
+// Starts the draft the way given, keeping where it starts. False where the terminal has no such
+// way.
+bool Renderer::Start(Draft& draft, Way way, int scrolled, const View& view) const {
+  switch (way) {
+    case Way::Known:
+      StartKnown(draft);
+      break;
+    case Way::Cleared:
+      StartCleared(draft);
+      break;
+    case Way::ScrolledWhole:
+      if (!StartScrolledWhole(draft, scrolled, view)) return false;
+      break;
+    case Way::ScrolledRegion:
+      if (!StartScrolledRegion(draft, scrolled, view)) return false;
+      break;
+  }
+  draft.started = draft.shown;
+  draft.startCursor = draft.cursor;
+  draft.startBytes = draft.bytes.Size();
+  return true;
+}
+
+bool Renderer::SameStart(const Draft& draft, const Draft& drawn) {
+  return draft.cursor == drawn.startCursor && draft.shown == drawn.started;
+}
+
+// The draft, started where `drawn` started, goes on as `drawn` went on.
+void Renderer::FollowStart(Draft& draft, const Draft& drawn) {
+  draft.bytes.Add({drawn.bytes.Data() + drawn.startBytes, drawn.bytes.Size() - drawn.startBytes});
+  draft.shown = drawn.shown;
+  draft.cursor = drawn.cursor;
+}
+
+// The fewest bytes that drawing what differs can take from the draft's start, counted up to
+// `bound`: a byte for each cell that differs, but for the blanks at a row's end, which a clear
+// to the end may write, and the bottom right cell, which a terminal that wraps at once may
+// leave as it is; a byte for the cursor's move over each gap between two runs of such cells of
+// a row, and to each row's first run where it is not in the first column; a byte for a row's
+// stale end. Only the first row's first run may begin where the cursor already is.
+std::size_t Renderer::LeastBytes(const Draft& draft, const View& view, std::size_t bound) const {
+  std::size_t bytes = 0;
+  bool drawing = false;  // an earlier row has a cell to write
+  for (int row = 0; row < view.rows + (view.notice ? 1 : 0) && bytes < bound; ++row) {
+    const Screen::RowOfCells& shown = draft.shown[row];
+    const Screen::RowOfCells& wanted = wanted_[row];
+    if (SameCells(shown, wanted, view.columns)) continue;
+    const int end = view.columns - (row == view.height - 1 && view.columns == view.width ? 1 : 0);
+    int blankFrom = view.columns;
+    while (blankFrom > 0 && wanted[blankFrom - 1] == Screen::Blank)
+      --blankFrom;
+    blankFrom = std::min(blankFrom, end);
+    const Differences differences = DifferencesOf(shown, wanted, blankFrom);
+    if (differences.cells > 0) {
+      const bool movedTo = drawing && shown[0] == wanted[0];
+      bytes +=
+          static_cast<std::size_t>(differences.cells + differences.runs - 1 + (movedTo ? 1 : 0));
+      drawing = true;
+    }
+    if (std::any_of(shown.begin() + blankFrom, shown.begin() + end,
+                    [](std::uint8_t code) { return code != Screen::Blank; }))
+      ++bytes;
+  }
+  return bytes;
 }
 
 // Draws what differs and places the cursor; false, and the draft unfinished, once it has taken
@@ -267,27 +404,51 @@ void Renderer::DrawCells(Draft& draft, const View& view, int row, int from, int 
       continue;
     }
     Draw(draft, view, row, column, wanted[column]);
-    int next = column + 1;
-    // Each cell up to the run's end is written once at most.
-    char* at = draft.bytes.Make(static_cast<std::size_t>(std::max(runEnd - next, 0)));
-    while (next < runEnd) {
-      if (shown[next] != wanted[next]) {
-        at = Bytes::Put(at, glyphs_[wanted[next]]);
-        shown[next] = wanted[next];
-        ++next;
+    const int next = column + 1;
+    const int end = RunEnd(shown, wanted, next, runEnd);
+    if (end > next) {
+      // Each cell up to the run's end is written once: the gaps show what they are to show.
+      char* at = draft.bytes.Make(static_cast<std::size_t>(end - next));
+      for (int cell = next; cell < end;) {
+        if (asciiAsItself_ && cell + Chunk <= end && AsciiCodes(&wanted[cell]) == Chunk) {
+          std::memcpy(at, &wanted[cell], Chunk);
+          at += Chunk;
+          cell += Chunk;
+          continue;
+        }
+        for (const int stop = std::min(cell + Chunk, end); cell < stop; ++cell)
+          at = Bytes::Put(at, glyphs_[wanted[cell]]);
+      }
+      draft.bytes.Took(at);
+      std::copy(wanted.begin() + next, wanted.begin() + end, shown.begin() + next);
+      draft.cursor.column = end;
+    }
+    column = end;
+  }
+}
+
+// The end of the run that goes on from `from`, up to `to`: over cells that differ, and over a
+// gap of a cell or two that goes on to a cell of the run, written again as the cursor's move
+// over it would be.
+int Renderer::RunEnd(const Screen::RowOfCells& shown, const Screen::RowOfCells& wanted, int from,
+                     int to) const {
+  int end = from;
+  while (end < to) {
+    if (end + Chunk <= to && DifferingCells(&shown[end], &wanted[end]) == Chunk) {
+      end += Chunk;
+      continue;
+    }
+    for (const int stop = std::min(end + Chunk, to); end < stop;) {
+      if (shown[end] != wanted[end]) {
+        ++end;
         continue;
       }
-      // A gap of a cell or two that goes on to a cell of the run is written again, as the
-      // cursor's move over it would be.
-      const int gapEnd = GapEnd(shown, wanted, next, runEnd);
-      if (gapEnd == runEnd || !NoSequenceIsCheaper(RewrittenBytes(shown, next, gapEnd))) break;
-      for (; next < gapEnd; ++next)
-        at = Bytes::Put(at, glyphs_[shown[next]]);
+      const int gapEnd = GapEnd(shown, wanted, end, to);
+      if (gapEnd == to || !NoSequenceIsCheaper(RewrittenBytes(shown, end, gapEnd))) return end;
+      end = gapEnd;
     }
-    draft.bytes.Took(at);
-    if (next > column + 1) draft.cursor.column = next;
-    column = next;
   }
+  return end;
 }
 
 // The end of the cells from `from` on that show what they are to show, up to `to`.

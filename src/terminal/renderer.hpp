@@ -108,7 +108,12 @@ class Renderer {
     Where where = Where::Unknown;
     int row = 0;     // terminal row, from 0; for PastRowEnd the row whose last column was written
     int column = 0;  // terminal column, from 0
+
+    bool operator==(const Cursor&) const = default;
   };
+  // The ways of bringing the terminal up to date: from what it shows, from a cleared screen, or
+  // from the model's scroll done by the terminal, all of it or the text area alone.
+  enum class Way { Known, Cleared, ScrolledWhole, ScrolledRegion };
 
   // The bytes of one way of bringing the terminal up to date, appended in place: a glyph is a
   // copy of its four bytes, with no growth of a string for each piece.
@@ -147,11 +152,15 @@ class Renderer {
     std::size_t capacity_ = 0;  // its room
   };
 
-  // One way of bringing the terminal up to date: the cells and cursor it leaves, and its bytes.
+  // One way of bringing the terminal up to date: the cells and cursor it leaves, and its bytes;
+  // and where the drawing of the cells began, once the way's clear or scroll was done.
   struct Draft {
     Cells shown;
     Cursor cursor;
     Bytes bytes;
+    Cells started;
+    Cursor startCursor;
+    std::size_t startBytes = 0;
   };
 
   // The ways of moving the cursor are weighed by their costs, and only the one taken is
@@ -190,10 +199,16 @@ class Renderer {
   void StartCleared(Draft& draft) const;
   bool StartScrolledWhole(Draft& draft, int rows, const View& view) const;
   bool StartScrolledRegion(Draft& draft, int rows, const View& view) const;
+  bool Start(Draft& draft, Way way, int scrolled, const View& view) const;
+  static bool SameStart(const Draft& draft, const Draft& drawn);
+  static void FollowStart(Draft& draft, const Draft& drawn);
+  std::size_t LeastBytes(const Draft& draft, const View& view, std::size_t bound) const;
   bool Complete(Draft& draft, const Screen& screen, const View& view, bool placeCursor,
                 std::size_t bound) const;
   void DrawRow(Draft& draft, const View& view, int row) const;
   void DrawCells(Draft& draft, const View& view, int row, int from, int to) const;
+  int RunEnd(const Screen::RowOfCells& shown, const Screen::RowOfCells& wanted, int from,
+             int to) const;
   static int GapEnd(const Screen::RowOfCells& shown, const Screen::RowOfCells& wanted, int from,
                     int to);
   int RewrittenBytes(const Screen::RowOfCells& shown, int from, int to) const;
@@ -226,6 +241,7 @@ class Renderer {
   int dearestMove_ = -1;
   bool autoMargins_;    // writing the last column moves the cursor on to the next row
   bool delayedWrap_;    // ... only when the next character comes, so the last cell is safe
+  bool asciiAsItself_;  // each printable ASCII character's glyph is its own byte
   Cells wanted_{};      // what the terminal is to show, by the view
   Cells shown_{};       // what the terminal's rows 0-24 and columns 0-79 show
   Cursor cursor_;       // where the terminal's cursor is
