@@ -19,7 +19,8 @@
 
 namespace qp {
 
-using PictureValue = std::variant<double, Text>;
+// A number, or a text: one of its own, or a view of one that outlives the print.
+using PictureValue = std::variant<double, Text, std::string_view>;
 
 void PrintText(OutputChannel& out, std::string_view text,
                PrintEnding ending = PrintEnding::Continue);

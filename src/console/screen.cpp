@@ -23,29 +23,40 @@ bool HasMeaning(std::uint8_t code) {
   return code < 32 && (MeaningfulCodes >> code & 1u) != 0;
 }
 
+// Codes are looked at a block at a time, or in a text shorter than a block a chunk at a time.
 constexpr std::size_t Block = 256;
+constexpr std::size_t Chunk = 16;
 
-// The lowest of a block of codes, in a loop the compiler turns into vector instructions.
+// The lowest of `Length` codes, in a loop the compiler turns into vector instructions.
+template <std::size_t Length>
 std::uint8_t LowestCode(const char* codes) {
   std::uint8_t lowest = 255;
-  for (std::size_t i = 0; i < Block; ++i)
+  for (std::size_t i = 0; i < Length; ++i)
     lowest = std::min(lowest, CodeOf(codes[i]));
   return lowest;
 }
 
 // The place of the first code from `from` on that has a meaning, or the text's length. Texts
-// rarely hold control codes, so a block without any is passed over at once; a rest shorter
-// than a block is looked at as the text's last block, which overlaps what was passed over.
+// rarely hold control codes, so a block or a chunk without any is passed over at once; a rest
+// shorter than one is looked at as the text's last, which overlaps what was passed over.
 std::size_t NextMeaningful(std::string_view codes, std::size_t from) {
   while (from < codes.size()) {
+    std::size_t looked = Block;  // the codes looked at one by one where a block holds a low one
     if (codes.size() >= Block) {
       const std::size_t block = std::min(from, codes.size() - Block);
-      if (LowestCode(codes.data() + block) >= 32) {
+      if (LowestCode<Block>(codes.data() + block) >= 32) {
         from = block + Block;
         continue;
       }
+    } else if (codes.size() >= Chunk) {
+      const std::size_t chunk = std::min(from, codes.size() - Chunk);
+      if (LowestCode<Chunk>(codes.data() + chunk) >= 32) {
+        from = chunk + Chunk;
+        continue;
+      }
+      looked = Chunk;
     }
-    for (const std::size_t end = std::min(from + Block, codes.size()); from < end; ++from)
+    for (const std::size_t end = std::min(from + looked, codes.size()); from < end; ++from)
       if (HasMeaning(CodeOf(codes[from]))) return from;
   }
   return codes.size();

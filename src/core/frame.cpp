@@ -143,7 +143,7 @@ void LineShows::Draw(Screen& screen) {
 }
 
 void ShowCurrentLine(Editor& editor) {
-  const Text& text = editor.TextBuffer[editor.CurrentLine];
+  const std::string_view text = editor.TextBuffer[editor.CurrentLine];
   PrintFormatted(editor.console.screen, LinePicture,
                  {double(editor.CurrentLine), text.substr(0, PieceLength)}, PrintEnding::EndLine);
   for (std::size_t from = PieceLength; from < text.size(); from += PieceLength)
