@@ -179,10 +179,6 @@ void Redo(Console& console, std::string_view message) {
   PrintText(console.screen, message, PrintEnding::EndLine);
 }
 
-bool OnlyBlanks(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
-}
-
 // The field of an answer, or nothing when something else follows it.
 std::optional<Text> AnswerField(std::string_view answer) {
   const std::size_t first = answer.find_first_not_of(" \t\n");

@@ -35,14 +35,6 @@ constexpr std::string_view RowOfBlanks =
     "                                                                                ";
 static_assert(RowOfBlanks.size() == ChannelWidth);
 
-// Whether a text holds blanks only, compared a row's worth at a time: the blanks of a text field
-// are looked at each time the field is.
-bool OnlyBlanks(std::string_view text) {
-  for (; !text.empty(); text.remove_prefix(std::min(text.size(), RowOfBlanks.size())))
-    if (!RowOfBlanks.starts_with(text.substr(0, RowOfBlanks.size()))) return false;
-  return true;
-}
-
 // The characters of a picture's fields: a numeric field is a run of digit marks, a text field
 // blanks between two edges.
 constexpr char DigitMark = '#';
@@ -144,6 +136,14 @@ void PutField(Gathered& out, const PictureItem& item, const PictureValue& value)
 }
 
 }  // namespace
+
+// A row's worth at a time: the blanks of a picture's text field are looked at each time the
+// picture is printed.
+bool OnlyBlanks(std::string_view text) {
+  for (; !text.empty(); text.remove_prefix(std::min(text.size(), RowOfBlanks.size())))
+    if (!RowOfBlanks.starts_with(text.substr(0, RowOfBlanks.size()))) return false;
+  return true;
+}
 
 Text NumberForm(long number) {
   // Formed in place: a load prints one for every line it reads.

@@ -35,4 +35,6 @@ void PrintFormatted(OutputChannel& out, std::string_view picture,
 
 Text NumberForm(long number);
 
+bool OnlyBlanks(std::string_view text);
+
 }  // namespace qp

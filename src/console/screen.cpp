@@ -25,7 +25,7 @@ bool HasMeaning(std::uint8_t code) {
 
 // Codes are looked at a block at a time, or in a text shorter than a block a chunk at a time.
 constexpr std::size_t Block = 256;
-constexpr std::size_t Chunk = 16;
+constexpr std::size_t CodeChunk = 16;
 
 // The lowest of `Length` codes, in a loop the compiler turns into vector instructions.
 template <std::size_t Length>
@@ -48,13 +48,13 @@ std::size_t NextMeaningful(std::string_view codes, std::size_t from) {
         from = block + Block;
         continue;
       }
-    } else if (codes.size() >= Chunk) {
-      const std::size_t chunk = std::min(from, codes.size() - Chunk);
-      if (LowestCode<Chunk>(codes.data() + chunk) >= 32) {
-        from = chunk + Chunk;
+    } else if (codes.size() >= CodeChunk) {
+      const std::size_t chunk = std::min(from, codes.size() - CodeChunk);
+      if (LowestCode<CodeChunk>(codes.data() + chunk) >= 32) {
+        from = chunk + CodeChunk;
         continue;
       }
-      looked = Chunk;
+      looked = CodeChunk;
     }
     for (const std::size_t end = std::min(from + looked, codes.size()); from < end; ++from)
       if (HasMeaning(CodeOf(codes[from]))) return from;

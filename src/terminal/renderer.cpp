@@ -41,14 +41,14 @@ bool SameCells(const Screen::RowOfCells& shown, const Screen::RowOfCells& wanted
 // Cells are looked at a chunk at a time where they can be, in loops the compiler turns into
 // vector instructions: a row that changed mostly differs in every cell, and most of its glyphs
 // are printable ASCII characters, each its own byte.
-constexpr int Chunk = 16;
+constexpr int CellChunk = 16;
 constexpr std::uint8_t FirstAscii = 32;  // the printable ASCII characters: 32-126
 constexpr std::uint8_t AsciiCount = 95;
 
-// How many of the Chunk cells from `shown` on differ from those from `wanted` on.
+// How many of the CellChunk cells from `shown` on differ from those from `wanted` on.
 int DifferingCells(const std::uint8_t* shown, const std::uint8_t* wanted) {
   std::uint8_t count = 0;
-  for (int i = 0; i < Chunk; ++i)
+  for (int i = 0; i < CellChunk; ++i)
     count += shown[i] != wanted[i];
   return count;
 }
@@ -75,10 +75,10 @@ Differences DifferencesOf(const Screen::RowOfCells& shown, const Screen::RowOfCe
   return {cells, cells - followers};
 }
 
-// How many of the Chunk codes from `codes` on are printable ASCII characters.
+// How many of the CellChunk codes from `codes` on are printable ASCII characters.
 int AsciiCodes(const std::uint8_t* codes) {
   std::uint8_t count = 0;
-  for (int i = 0; i < Chunk; ++i)
+  for (int i = 0; i < CellChunk; ++i)
     count += static_cast<std::uint8_t>(codes[i] - FirstAscii) < AsciiCount;
   return count;
 }
@@ -410,13 +410,13 @@ void Renderer::DrawCells(Draft& draft, const View& view, int row, int from, int 
       // Each cell up to the run's end is written once: the gaps show what they are to show.
       char* at = draft.bytes.Make(static_cast<std::size_t>(end - next));
       for (int cell = next; cell < end;) {
-        if (asciiAsItself_ && cell + Chunk <= end && AsciiCodes(&wanted[cell]) == Chunk) {
-          std::memcpy(at, &wanted[cell], Chunk);
-          at += Chunk;
-          cell += Chunk;
+        if (asciiAsItself_ && cell + CellChunk <= end && AsciiCodes(&wanted[cell]) == CellChunk) {
+          std::memcpy(at, &wanted[cell], CellChunk);
+          at += CellChunk;
+          cell += CellChunk;
           continue;
         }
-        for (const int stop = std::min(cell + Chunk, end); cell < stop; ++cell)
+        for (const int stop = std::min(cell + CellChunk, end); cell < stop; ++cell)
           at = Bytes::Put(at, glyphs_[wanted[cell]]);
       }
       draft.bytes.Took(at);
@@ -434,11 +434,11 @@ int Renderer::RunEnd(const Screen::RowOfCells& shown, const Screen::RowOfCells& 
                      int to) const {
   int end = from;
   while (end < to) {
-    if (end + Chunk <= to && DifferingCells(&shown[end], &wanted[end]) == Chunk) {
-      end += Chunk;
+    if (end + CellChunk <= to && DifferingCells(&shown[end], &wanted[end]) == CellChunk) {
+      end += CellChunk;
       continue;
     }
-    for (const int stop = std::min(end + Chunk, to); end < stop;) {
+    for (const int stop = std::min(end + CellChunk, to); end < stop;) {
       if (shown[end] != wanted[end]) {
         ++end;
         continue;
