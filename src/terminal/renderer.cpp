@@ -398,11 +398,8 @@ void Renderer::DrawCells(Draft& draft, const View& view, int row, int from, int 
   const Screen::RowOfCells& wanted = wanted_[row];
   Screen::RowOfCells& shown = draft.shown[row];
   const int runEnd = std::min(to, view.width - 1);
-  for (int column = from; column < to;) {
-    if (shown[column] == wanted[column]) {
-      ++column;
-      continue;
-    }
+  for (int column = GapEnd(shown, wanted, from, to); column < to;
+       column = GapEnd(shown, wanted, column, to)) {
     Draw(draft, view, row, column, wanted[column]);
     const int next = column + 1;
     const int end = RunEnd(shown, wanted, next, runEnd);
@@ -451,9 +448,12 @@ int Renderer::RunEnd(const Screen::RowOfCells& shown, const Screen::RowOfCells& 
   return end;
 }
 
-// The end of the cells from `from` on that show what they are to show, up to `to`.
+// The end of the cells from `from` on that show what they are to show, up to `to`: most of a
+// row that changed a little is passed over a chunk at a time.
 int Renderer::GapEnd(const Screen::RowOfCells& shown, const Screen::RowOfCells& wanted, int from,
                      int to) {
+  while (from + CellChunk <= to && DifferingCells(&shown[from], &wanted[from]) == 0)
+    from += CellChunk;
   while (from < to && shown[from] == wanted[from])
     ++from;
   return from;

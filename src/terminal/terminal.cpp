@@ -288,16 +288,21 @@ Key Terminal::Poll() {
   return std::exchange(next_, Key{});
 }
 
+// No poll comes before a pause: a key typed ahead cuts it short before anything is shown.
+void Terminal::Pause(Screen& screen, std::chrono::milliseconds moment) {
+  if (open_ && next_.empty()) next_ = TakeKey();
+  AwaitKey(screen, moment);
+}
+
 void Terminal::AwaitKey(Screen& screen, std::chrono::milliseconds patience) {
-  if (!open_) return;
+  // A key that came during the last wait is taken at once. Other typed-ahead keys were read by
+  // the Poll that comes before every wait, and are handled before anything is shown: the
+  // screen they lead to is the one worth drawing.
+  if (!open_ || !next_.empty()) return;
   // From this last look on, an ending signal waits for the wait, which lets it in at once: one
   // that comes while the screen is drawn must not leave the program asleep until the next key.
   const EndingSignalsHeld held;
   if (EndingSignal() != 0) return;
-  if (next_.empty()) next_ = TakeKey();
-  // Typed-ahead keys are handled before anything is shown: the screen they lead to is the one
-  // worth drawing.
-  if (!next_.empty()) return;
   // A wait with a time limit is a beat of a flickering marker.
   const bool marker = patience.count() >= 0;
   Show(screen, marker);

@@ -67,6 +67,7 @@ class Terminal final : public KeySource {
 
   Key Poll() override;
   void AwaitKey(Screen& screen, std::chrono::milliseconds patience) override;
+  void Pause(Screen& screen, std::chrono::milliseconds moment) override;
   void ShowProgress(Screen& screen) override;
 
   // Marks the model as shown: what changed is sent, the terminal scrolling where the model
