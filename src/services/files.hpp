@@ -1,7 +1,7 @@
 // Text files, the directory of a drive, and the mapping of drives onto the file system.
 //
 //   FileSystem, ForUser                         the two drives, in given or default folders
-//   PathOf, IsNewFile                           the file a specification names; a new one
+//   PathOf, IsNewFile                           the file a file specification names; a new one
 //   OpenForInput, AtEndOfFile, ReadTextLine     reading a text file line by line
 //   FormOfInput                                 the form the file read holds its text in
 //   OpenForOutput, WriteTextLine, CloseAllFiles writing one, replacing the old file at close

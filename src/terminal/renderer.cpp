@@ -90,6 +90,19 @@ bool AsciiAsItself(const Glyphs& glyphs) {
   return true;
 }
 
+// Where the blanks that end a row's first `columns` cells begin: `columns` where none do.
+int BlanksFrom(const Screen::RowOfCells& cells, int columns) {
+  while (columns > 0 && cells[columns - 1] == Screen::Blank)
+    --columns;
+  return columns;
+}
+
+// Whether any cell from `from` up to `to` is not blank.
+bool AnyShown(const Screen::RowOfCells& cells, int from, int to) {
+  return std::any_of(cells.begin() + from, cells.begin() + to,
+                     [](std::uint8_t code) { return code != Screen::Blank; });
+}
+
 }  // namespace
 
 View ViewOf(int height, int width, int cursorRow, int cursorColumn, const View& former) {
@@ -319,10 +332,7 @@ std::size_t Renderer::LeastBytes(const Draft& draft, const View& view, std::size
     const Screen::RowOfCells& wanted = wanted_[row];
     if (SameCells(shown, wanted, view.columns)) continue;
     const int end = view.columns - (row == view.height - 1 && view.columns == view.width ? 1 : 0);
-    int blankFrom = view.columns;
-    while (blankFrom > 0 && wanted[blankFrom - 1] == Screen::Blank)
-      --blankFrom;
-    blankFrom = std::min(blankFrom, end);
+    const int blankFrom = std::min(BlanksFrom(wanted, view.columns), end);
     const Differences differences = DifferencesOf(shown, wanted, blankFrom);
     if (differences.cells > 0) {
       const bool movedTo = drawing && shown[0] == wanted[0];
@@ -330,9 +340,7 @@ std::size_t Renderer::LeastBytes(const Draft& draft, const View& view, std::size
           static_cast<std::size_t>(differences.cells + differences.runs - 1 + (movedTo ? 1 : 0));
       drawing = true;
     }
-    if (std::any_of(shown.begin() + blankFrom, shown.begin() + end,
-                    [](std::uint8_t code) { return code != Screen::Blank; }))
-      ++bytes;
+    if (AnyShown(shown, blankFrom, end)) ++bytes;
   }
   return bytes;
 }
@@ -360,11 +368,8 @@ bool Renderer::Complete(Draft& draft, const Screen& screen, const View& view, bo
 void Renderer::DrawRow(Draft& draft, const View& view, int row) const {
   const Screen::RowOfCells& wanted = wanted_[row];
   Screen::RowOfCells& shown = draft.shown[row];
-  int blankFrom = view.columns;
-  while (blankFrom > 0 && wanted[blankFrom - 1] == Screen::Blank)
-    --blankFrom;
-  const bool staleBehind = std::any_of(shown.begin() + blankFrom, shown.begin() + view.columns,
-                                       [](std::uint8_t code) { return code != Screen::Blank; });
+  const int blankFrom = BlanksFrom(wanted, view.columns);
+  const bool staleBehind = AnyShown(shown, blankFrom, view.columns);
   if (!staleBehind || clearToEnd_().empty()) {
     DrawCells(draft, view, row, 0, view.columns);
     return;
